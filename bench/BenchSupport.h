@@ -150,7 +150,7 @@ inline void RunBenchmarks(int &argc, char **argv)
 class TBenchProgram
 {
 public:
-    TBenchProgram(int &argc, char **argv) : Argc(argc), Argv(argv), App((Offscreen(), argc), argv)
+    TBenchProgram(int &argc, char **argv) : Argc(argc), Argv(argv), App((Offscreen(argv), argc), argv)
     {
         RunProgramIn(Folder);
     }
@@ -176,8 +176,9 @@ public:
 
 private:
     // Before the application: as the program's main does, the heap's policy comes first.
-    static void Offscreen()
+    static void Offscreen(char **argv)
     {
+        RestartWithHugePagesForLargeBlocks(argv);
         KeepFreedMemoryForReuse();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -1,5 +1,5 @@
-// The entry of a benchmark program that needs widgets: Qt runs offscreen, and the heap keeps
-// freed memory as the program's own main has it.
+// The entry of a benchmark program that needs widgets: Qt runs offscreen, and the heap is set
+// up as the program's own main has it.
 #pragma once
 
 #include "platform/Memory.h"
@@ -11,6 +11,7 @@
 #define QUILLET_QT_BENCHMARK_MAIN()                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
+        RestartWithHugePagesForLargeBlocks(argv);                                                  \
         KeepFreedMemoryForReuse();                                                                 \
         setenv("QT_QPA_PLATFORM", "offscreen", 1);                                                 \
         QApplication app(argc, argv);                                                              \
