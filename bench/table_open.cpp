@@ -4,7 +4,8 @@
 // time of the process (the machine is shared). sys_us_per_row and faults_per_krow tell how much of
 // it went on fresh memory: on a virtual machine its first touch costs about 3 ms per megabyte in
 // small pages, and what is reused from the last iteration costs nothing, so that is where a
-// figure that grows faster than the rows usually comes from.
+// figure that grows faster than the rows usually comes from. The IntoFreshMemory figures open every
+// size into fresh memory, as the first big table of a session is.
 // Beside it: reading and splitting the file alone, and the floor of a bare QScintilla pane showing
 // the same bytes, already in memory, as text until idle.
 #include "BenchSupport.h"
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <Qsci/qsciscintilla.h>
 #include <QFile>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <algorithm>
 #include <memory>
@@ -27,6 +29,7 @@ QTemporaryDir *Folder = nullptr;
 TMainForm *Form = nullptr;
 
 constexpr int Rows[] = {100000, 200000, 400000};
+constexpr int WindowAloneRows = 100;
 
 AnsiString TablePath(long rows) { return FromQPath(Folder->filePath(QStringLiteral("table%1.kao").arg(rows))); }
 
@@ -78,7 +81,9 @@ void Report(benchmark::State &state, const Figures &f, long rows)
     state.counters["faults_per_krow"] = double(f.Total.Faults) / n * 1e3 / double(rows);
 }
 
-void BM_OpenTableUntilIdle(benchmark::State &state)
+// fresh: the heap gives its free memory back to the system before each open, so that every
+// size opens as the first big table of a session does, into memory never touched before.
+void OpenTableUntilIdle(benchmark::State &state, bool fresh)
 {
     const long rows = state.range(0);
     Figures f, closed;
@@ -91,12 +96,16 @@ void BM_OpenTableUntilIdle(benchmark::State &state)
         const double closing = CpuSeconds();
         CloseAllDocuments(Form);
         closed.Add(RunUntilIdle(closing).Cpu, {});
+        if (fresh) malloc_trim(0);
         state.ResumeTiming();
     }
     Report(state, f, rows);
     // Closing the table (freeing its cells) is not in the figures above; it must be flat too.
     state.counters["close_us_per_row"] = closed.Mean() * 1e6 / double(rows);
 }
+
+void BM_OpenTableUntilIdle(benchmark::State &state) { OpenTableUntilIdle(state, false); }
+void BM_OpenTableIntoFreshMemoryUntilIdle(benchmark::State &state) { OpenTableUntilIdle(state, true); }
 
 void BM_ReadTableFile(benchmark::State &state)
 {
@@ -143,7 +152,16 @@ void Sized(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_FloorBareTextUntilIdle)->Apply(Sized);
 BENCHMARK(BM_ReadTableFile)->Apply(Sized);
-BENCHMARK(BM_OpenTableUntilIdle)->Apply(Sized);
+// Beside the sizes, a table of 100 rows: what the window costs whatever the rows, so that what a
+// row costs is (cpu_ms - that) / rows.
+void SizedWithWindowAlone(benchmark::internal::Benchmark *b)
+{
+    b->Arg(WindowAloneRows);
+    Sized(b);
+}
+
+BENCHMARK(BM_OpenTableUntilIdle)->Apply(SizedWithWindowAlone);
+BENCHMARK(BM_OpenTableIntoFreshMemoryUntilIdle)->Apply(SizedWithWindowAlone);
 
 } // namespace
 
@@ -152,6 +170,7 @@ int main(int argc, char **argv)
     TBenchProgram program(argc, argv);
     Folder = &program.Folder;
     for (int rows : Rows) WriteBenchFile(TablePath(rows), KaoTableBytes(rows));
+    WriteBenchFile(TablePath(WindowAloneRows), KaoTableBytes(WindowAloneRows));
     Form = program.ShowMainWindow({1280, 1000});
     // What the first document of a run costs once (fonts, caches) stays out of the figures.
     Form->OpenDocument(TablePath(Rows[0]), KAO_Document);
