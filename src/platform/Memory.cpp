@@ -62,6 +62,16 @@ bool RunByValgrind()
     return preload && std::strstr(preload, "vgpreload");
 }
 
+// The program's file by its own name: the process is known by the name of the file it was
+// started from (in process lists, to pkill), and the system's link to the file is named "exe".
+std::string OwnProgramFile()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || size_t(length) >= sizeof path) return "/proc/self/exe";
+    return std::string(path, size_t(length));
+}
+
 } // namespace
 
 std::optional<std::string> TunablesWithHugePages(const char *current, const std::string &hugePageMode)
@@ -78,7 +88,7 @@ void RestartWithHugePagesForLargeBlocks(char **argv)
     if (RunByValgrind()) return;
     const std::optional<std::string> tunables = TunablesWithHugePages(std::getenv("GLIBC_TUNABLES"), SystemHugePageMode());
     if (!tunables || setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
+    execv(OwnProgramFile().c_str(), argv);
     // Still here: the program goes on with the heap it has. The setting stays in the
     // environment, so nothing it starts tries again.
     std::perror("Starting with huge pages for large blocks");

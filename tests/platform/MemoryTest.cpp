@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
@@ -31,7 +32,8 @@ std::vector<std::string> NulSeparated(const char *procFile)
 
 // The test binary started again with ChildEnv set: asks for the restart with its own arguments,
 // then prints the C library settings it was started with (the environment the system handed it,
-// which only a new start changes) and its arguments, and ends. Runs before main().
+// which only a new start changes), the name the process goes by, and its arguments, and ends.
+// Runs before main().
 const bool ChildMode = [] {
     if (!std::getenv(ChildEnv)) return false;
     std::vector<std::string> args = NulSeparated("/proc/self/cmdline");
@@ -42,7 +44,10 @@ const bool ChildMode = [] {
     std::string started;
     for (const std::string &item : NulSeparated("/proc/self/environ"))
         if (item.rfind("GLIBC_TUNABLES=", 0) == 0) started = item.substr(15);
-    std::printf("%s\n", started.c_str());
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    std::printf("%s\n%s\n", started.c_str(), name.c_str());
     for (size_t i = 1; i < args.size(); ++i) std::printf("%s\n", args[i].c_str());
     std::fflush(stdout);
     std::_Exit(0);
@@ -56,7 +61,7 @@ bool SystemAsksForHugePages()
     return mode.find("[madvise]") != std::string::npos;
 }
 
-// What the child printed: the settings it was started with, then its arguments.
+// What the child printed: the settings it was started with, its name, then its arguments.
 QStringList RunChild(const QStringList &args, const char *tunables)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -100,15 +105,17 @@ TEST(HugePages, TheProgramStartsAgainWithTheSettingAndItsOwnArguments)
 {
     const QStringList args{"--an-option", "two words", QString::fromUtf8("dé"), ""};
     const QStringList printed = RunChild(args, nullptr);
-    ASSERT_GE(printed.size(), 1 + args.size()) << printed.join('|').toStdString();
+    ASSERT_GE(printed.size(), 2 + args.size()) << printed.join('|').toStdString();
     EXPECT_EQ(printed[0], SystemAsksForHugePages() ? "glibc.malloc.hugetlb=1" : "");
-    EXPECT_EQ(printed.mid(1, args.size()), args);
+    // Known by its own file's name (the system keeps 15 characters of it), not as "exe".
+    EXPECT_EQ(printed[1], QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15));
+    EXPECT_EQ(printed.mid(2, args.size()), args);
 }
 
 TEST(HugePages, ASettingGivenByTheStarterIsKept)
 {
     const QStringList printed = RunChild({"x"}, "glibc.malloc.hugetlb=0");
-    ASSERT_GE(printed.size(), 2);
+    ASSERT_GE(printed.size(), 3);
     EXPECT_EQ(printed[0], "glibc.malloc.hugetlb=0");
-    EXPECT_EQ(printed[1], "x");
+    EXPECT_EQ(printed[2], "x");
 }
