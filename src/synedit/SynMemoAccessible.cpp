@@ -1,5 +1,6 @@
 #include "synedit/SynMemoAccessible.h"
 #include "synedit/SynMemo.h"
+#include "platform/FieldText.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -79,6 +80,7 @@ QAccessible::State TSynMemoAccessible::state() const
 void *TSynMemoAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface *>(this);
+    if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface *>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
@@ -266,6 +268,21 @@ QString TSynMemoAccessible::attributes(int offset, int *startOffset, int *endOff
     *startOffset = int(at);
     *endOffset = int(std::min(at + 1, Length()));
     return {};
+}
+
+void TSynMemoAccessible::deleteText(int startOffset, int endOffset) { replaceText(startOffset, endOffset, {}); }
+
+void TSynMemoAccessible::insertText(int offset, const QString &text) { replaceText(offset, offset, text); }
+
+void TSynMemoAccessible::replaceText(int startOffset, int endOffset, const QString &text)
+{
+    TSynMemo *pane = Pane();
+    if (!pane || pane->ReadOnly()) return;
+    const std::optional<AnsiString> bytes = DocumentTextOfInput(text, "the inserted text", pane);
+    if (!bytes) return;
+    const long start = Clamped(startOffset);
+    const long end = std::max(start, Clamped(endOffset));
+    pane->ReplaceRanges({{start, end, *bytes}});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 
 class TSynMemo;
 
-class TSynMemoAccessible : public QAccessibleWidget, public QAccessibleTextInterface
+class TSynMemoAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface
 {
 public:
     explicit TSynMemoAccessible(TSynMemo *pane);
@@ -38,6 +40,12 @@ public:
     int offsetAtPoint(const QPoint &point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
+
+    // Edits as one undo step each; a read-only pane takes none, and a text with a character the
+    // document cannot hold is refused by name.
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString &text) override;
+    void replaceText(int startOffset, int endOffset, const QString &text) override;
 
 private:
     struct Segment

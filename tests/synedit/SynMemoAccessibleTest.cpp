@@ -4,6 +4,7 @@
 #include "synedit/SynMemo.h"
 #include "synedit/SynMemoAccessible.h"
 #include "AccessibleEvents.h"
+#include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -304,4 +305,34 @@ TEST_F(SynMemoAccessibleTest, WithoutAListeningClientNothingIsTold)
     Memo.SelectAll();
     QApplication::processEvents();
     EXPECT_TRUE(heard.Events.empty());
+}
+
+// An edit by the client is one undo step, told like any quiet edit; what the document cannot
+// hold is refused by name, and a read-only pane takes nothing.
+TEST_F(SynMemoAccessibleTest, EditsByTheClientAreCheckedAndUndoable)
+{
+    MessageBoxRecorder boxes;
+    AccessibleEventRecorder heard;
+    auto *edit = static_cast<QAccessibleEditableTextInterface *>(Interface()->interface_cast(QAccessible::EditableTextInterface));
+    ASSERT_NE(edit, nullptr);
+    edit->replaceText(0, 2, QString(QChar(0xC4)) + "\n");
+    edit->insertText(99, "!");
+    edit->deleteText(-3, 1);
+    const AnsiString edited = "\r\n cd\xE9\r\n\tx\x80y\r\n\r\n\xFFz!";
+    EXPECT_EQ(Memo.TextView(), edited);
+    EXPECT_EQ(heard.Applied(FixtureText), QString::fromLatin1(edited.data(), qsizetype(edited.size())));
+    EXPECT_TRUE(boxes.Calls.empty());
+    Memo.Undo();
+    Memo.Undo();
+    Memo.Undo();
+    EXPECT_EQ(Memo.TextView(), Fixture);
+
+    edit->insertText(0, QString::fromUtf8("я"));
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_NE(boxes.Calls[0].Text.find("the inserted text"), AnsiString::npos);
+    Memo.SetReadOnly(true);
+    edit->insertText(0, "x");
+    edit->deleteText(0, 5);
+    EXPECT_EQ(Memo.TextView(), Fixture);
+    EXPECT_EQ(boxes.Calls.size(), 1u);
 }
