@@ -234,6 +234,23 @@ void TSynMemo::ReplaceRanges(const std::vector<TReplacement> &ranges)
     ReplaceRangesAsIs(withCrLf);
 }
 
+namespace {
+
+// The bytes from the lowest position the ranges name up to the highest, within the document:
+// every replacement lies inside, however the ranges are given.
+std::pair<long, long> OuterBounds(const std::vector<TSynMemo::TReplacement> &ranges, long length)
+{
+    long low = length, high = 0;
+    for (const TSynMemo::TReplacement &r : ranges) {
+        low = std::min({low, r.Start, r.End});
+        high = std::max({high, r.Start, r.End});
+    }
+    low = std::clamp(low, 0L, length);
+    return {low, std::clamp(high, low, length)};
+}
+
+} // namespace
+
 // ReplaceRanges of bytes whose line breaks are CR LF already.
 void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
 {
@@ -248,16 +265,9 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     }
     NotifyGuard guard(this);
     WritableAnyway writable(this);
-    // The component is silent meanwhile: a listening client hears of the change from the pane,
-    // as the replacement of the bytes from the lowest position named up to the highest.
+    // The component is silent meanwhile: a listening client hears of the change from the pane.
     const bool listening = AccessibilityListening();
-    long low = Length(), high = 0;
-    for (const TReplacement &r : ranges) {
-        low = std::min({low, r.Start, r.End});
-        high = std::max({high, r.Start, r.End});
-    }
-    low = std::clamp(low, 0L, Length());
-    high = std::clamp(high, low, Length());
+    const auto [low, high] = OuterBounds(ranges, Length());
     const AnsiString removed = listening ? Range(low, high) : AnsiString();
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);

@@ -217,7 +217,8 @@ public:
     };
     // Many replacements as one edit (one undo step), at the cost of the bytes they touch: ranges
     // in ascending order, not overlapping, positions in the document as it stands before the first
-    // of them. The pane's notifications tell of one change from the first start to the last end.
+    // of them. The pane's notifications tell of one change from the first start to the last end,
+    // and so does the pane to a listening screen reader.
     void ReplaceRanges(const std::vector<TReplacement> &ranges);
 
     // Selection by 0-based positions of the document text.
