@@ -8,7 +8,6 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 #include <Qsci/qscilexer.h>
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
@@ -115,6 +114,7 @@ AnsiString NameOf(const AnsiString &line)
 
 TSynMemo::TSynMemo(QWidget *parent) : QsciScintilla(parent)
 {
+    InstallSynMemoAccessibleFactory();
     setUtf8(false);
     SendScintilla(SCI_SETCODEPAGE, 0UL);
     setEolMode(EolWindows);
@@ -234,6 +234,23 @@ void TSynMemo::ReplaceRanges(const std::vector<TReplacement> &ranges)
     ReplaceRangesAsIs(withCrLf);
 }
 
+namespace {
+
+// The bytes from the lowest position the ranges name up to the highest, within the document:
+// every replacement lies inside, however the ranges are given.
+std::pair<long, long> OuterBounds(const std::vector<TSynMemo::TReplacement> &ranges, long length)
+{
+    long low = length, high = 0;
+    for (const TSynMemo::TReplacement &r : ranges) {
+        low = std::min({low, r.Start, r.End});
+        high = std::max({high, r.Start, r.End});
+    }
+    low = std::clamp(low, 0L, length);
+    return {low, std::clamp(high, low, length)};
+}
+
+} // namespace
+
 // ReplaceRanges of bytes whose line breaks are CR LF already.
 void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
 {
@@ -248,6 +265,10 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     }
     NotifyGuard guard(this);
     WritableAnyway writable(this);
+    // The component is silent meanwhile: a listening client hears of the change from the pane.
+    const bool listening = AccessibilityListening();
+    const auto [low, high] = OuterBounds(ranges, Length());
+    const AnsiString removed = listening ? Range(low, high) : AnsiString();
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     // Room for all the growth at once: the buffer is then copied once at most, not at each step.
@@ -283,6 +304,7 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     span.OldLines -= startLine;
     span.NewLines = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)span.NewEnd) - startLine;
     ReplacedSpans[token] = span;
+    if (listening) Accessible.TextReplaced(low, removed, Range(low, high + delta));
     NotifySpanReplaced(span.Start, span.OldEnd, span.OldLines, span.NewEnd, span.NewLines, SC_PERFORMED_USER);
 }
 
@@ -310,16 +332,21 @@ void TSynMemo::ReplaySpan(int position, int type, int token)
     auto span = ReplacedSpans.find(token);
     if (span == ReplacedSpans.end()) span = ReplacedSpans.find(position);
     if (span == ReplacedSpans.end()) return;
+    const TReplacedSpan &s = span->second;
+    const bool undo = type & SC_PERFORMED_UNDO;
     if (ReplayingSpan != span->first) {
         ReplayingSpan = span->first;
         ReplayEventMask = SendScintilla(SCI_GETMODEVENTMASK);
         SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)SC_MOD_CONTAINER);
+        ReplayRemoved.reset();
+        if (AccessibilityListening()) ReplayRemoved = Range(s.Start, undo ? s.NewEnd : s.OldEnd);
         return;
     }
     ReplayingSpan = 0;
     SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)ReplayEventMask);
-    const TReplacedSpan &s = span->second;
-    if (type & SC_PERFORMED_UNDO)
+    if (ReplayRemoved) Accessible.TextReplaced(s.Start, *ReplayRemoved, Range(s.Start, undo ? s.OldEnd : s.NewEnd));
+    ReplayRemoved.reset();
+    if (undo)
         NotifySpanReplaced(s.Start, s.NewEnd, s.NewLines, s.OldEnd, s.OldLines, SC_PERFORMED_UNDO);
     else
         NotifySpanReplaced(s.Start, s.OldEnd, s.OldLines, s.NewEnd, s.NewLines, SC_PERFORMED_REDO);
@@ -427,6 +454,9 @@ void TSynMemo::LoadText(std::string_view text)
     std::vector<int> markLines;
     for (const auto &m : Marks.Items) markLines.push_back(m->Line());
     WritableAnyway writable(this);
+    // The component is silent meanwhile: a listening client hears of the new text from the pane.
+    const bool listening = AccessibilityListening();
+    const AnsiString removed = listening ? Range(0, Length()) : AnsiString();
     const long eventMask = SendScintilla(SCI_GETMODEVENTMASK);
     SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
@@ -461,6 +491,7 @@ void TSynMemo::LoadText(std::string_view text)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)eventMask);
     SendScintilla(SCI_SETSAVEPOINT);
+    if (listening) Accessible.TextReplaced(0, removed, TextView());
     UndoSteps = RedoSteps = 0;
     OneEmptyLine = one;
     IsModified = false;
@@ -522,6 +553,7 @@ void TSynMemo::FlushNotifications()
     const bool status = PendingStatus || change;
     PendingChange = PendingStatus = false;
     if (change && Gutter.ShowLineNumbers()) Gutter.Apply();   // room for more digits
+    if (status) Accessible.CaretMaybeMoved();
     if (change) emit OnChange();
     if (status) emit OnStatusChange();
 }
@@ -1787,9 +1819,9 @@ int TSynMemo::SearchReplace(const AnsiString &search, const AnsiString &replace,
             }
             const long first = hits.front() + delta;
             // After answered replacements the step holds more than the span: it goes in as
-            // the component tells of it, so that undo and redo count the step once. So does it
-            // for a screen reader, which learns of the change only through those notifications.
-            if (count == 0 && !QAccessible::isActive()) ReplaceRangesAsIs({{first, spanEnd + delta, block}});
+            // the component tells of it, so that undo and redo count the step once. Unasked it
+            // goes in quietly; a listening screen reader hears of it from the pane itself.
+            if (count == 0) ReplaceRangesAsIs({{first, spanEnd + delta, block}});
             else Replace(first, spanEnd + delta, block);
             count += int(hits.size());
             if (hitsFound) *hitsFound += int(hits.size()) - 1;

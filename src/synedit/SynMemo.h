@@ -4,6 +4,7 @@
 
 #include "platform/Colors.h"
 #include "platform/Text.h"
+#include "synedit/SynMemoAccessible.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <array>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string_view>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TSynCustomHighlighter;
@@ -215,7 +217,8 @@ public:
     };
     // Many replacements as one edit (one undo step), at the cost of the bytes they touch: ranges
     // in ascending order, not overlapping, positions in the document as it stands before the first
-    // of them. The pane's notifications tell of one change from the first start to the last end.
+    // of them. The pane's notifications tell of one change from the first start to the last end,
+    // and so does the pane to a listening screen reader.
     void ReplaceRanges(const std::vector<TReplacement> &ranges);
 
     // Selection by 0-based positions of the document text.
@@ -369,6 +372,7 @@ private:
     friend class TSynEditMark;
     friend class TSynEditMarkList;
     friend class TSynGutter;
+    friend class TSynMemoAccessible;
     // Notifications wait until the operation that caused them is complete: a handler that
     // edits the text inside Scintilla's own notification would be refused silently.
     class NotifyGuard
@@ -425,6 +429,7 @@ private:
     void ReplaySpan(int position, int type, int token);
     std::map<int, TReplacedSpan> ReplacedSpans;
     int ReplayingSpan = 0;        // the token of the step being undone or redone
+    std::optional<AnsiString> ReplayRemoved;   // what the step being replayed takes away, for a listening client
     long ReplayEventMask = 0;     // the component's event mask to restore after it
     bool WatchingReplays = false;
 
@@ -473,4 +478,5 @@ private:
     std::map<int, int> MarkerOfImage;        // image index -> Scintilla marker number
     std::map<int, QPixmap> ImageOfMark;
     QPointer<QMenu> Popup;
+    TSynMemoAccessibleNotifier Accessible{this};
 };

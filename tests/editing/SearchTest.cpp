@@ -9,6 +9,7 @@
 #include "shell/Main.h"
 #include "shell/_EditorWin.h"
 #include "synedit/SynMemo.h"
+#include "AccessibleEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -359,6 +360,28 @@ TEST_F(SearchTest, ReplacementHoldingTheSearchTextIsNotSearchedAgain)
     choice.Backward = true;
     Replace(choice, "vrVR", {TConfirmReplaceDialog::ResultReplaceAll});
     EXPECT_EQ(w->Memo1->Text(), "// JOTE test\r\nvrVR_A=1\r\nset vrVR 2\r\nvrVR vrVR\r\nvrVR end\r\n");
+}
+
+// A replace all goes in without the component's notifications; a screen reader still follows
+// the text, through the replace and its undo.
+TEST_F(SearchTest, ReplaceAllIsToldToAScreenReader)
+{
+    TForm_Editor *w = OpenVrScript();
+    const auto latin1 = [w] { return QString::fromLatin1(w->Memo1->TextView().data(), qsizetype(w->Memo1->TextView().size())); };
+    const QString before = latin1();
+    AccessibleEventRecorder heard;
+    SearchChoice choice;
+    choice.FromCaret = false;
+    Replace(choice, "\xE9#", {TConfirmReplaceDialog::ResultReplaceAll});
+    ASSERT_EQ(w->Memo1->Text(), "// JOTE test\r\n\xE9#_A=1\r\nset \xE9# 2\r\n\xE9# \xE9#\r\n\xE9# end\r\n");
+    EXPECT_EQ(heard.Applied(before), latin1());
+    ASSERT_FALSE(heard.TextChanges().empty());
+    EXPECT_EQ(heard.TextChanges()[0].Object, w->Memo1);
+    const QString after = latin1();
+    heard.Clear();
+    ASSERT_TRUE(Run(Form->Undo_Action1));
+    ASSERT_EQ(latin1(), before);
+    EXPECT_EQ(heard.Applied(after), before);
 }
 
 TEST_F(SearchTest, ReplaceDialogTakesTheSelectionAndTheReplaceState)
