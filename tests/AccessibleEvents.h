@@ -9,7 +9,7 @@
 
 struct AccessibleEvent
 {
-    QAccessible::Event Type;
+    QAccessible::Event Type = QAccessible::InvalidEvent;
     QObject *Object = nullptr;
     int Position = -1;          // of a text change
     QString Removed, Inserted;
@@ -62,7 +62,9 @@ public:
 private:
     static AccessibleEvent Describe(QAccessibleEvent &e)
     {
-        AccessibleEvent r{e.type(), e.object()};
+        AccessibleEvent r;
+        r.Type = e.type();
+        r.Object = e.object();
         switch (e.type()) {
         case QAccessible::TextInserted: {
             auto &t = static_cast<QAccessibleTextInsertEvent &>(e);
