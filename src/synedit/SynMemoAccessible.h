@@ -15,6 +15,7 @@ class TSynMemoAccessible : public QAccessibleWidget,
 {
 public:
     explicit TSynMemoAccessible(TSynMemo *pane);
+    using QAccessibleWidget::text;
 
     bool isValid() const override;
     QAccessible::State state() const override;
