@@ -108,11 +108,14 @@ struct UntilIdle
 inline std::function<void()> OnTurn;
 
 // Runs the event loop from the CPU time `start` until the process is quiet: a tick every 20 ms,
-// quiet when 300 ms of ticks together cost under 3 ms of CPU. Bounded at two minutes.
+// quiet when 300 ms of ticks together cost under 30 ms of CPU. Work of the program runs back to
+// back, so it is never that thin; but the virtual machines here charge a process that only sleeps
+// bursts of up to 80 ms now and then (more the more memory it holds), so a tighter bound can wait
+// for many seconds and count every burst. A figure is best read as the least of its iterations.
 inline UntilIdle RunUntilIdle(double start)
 {
     constexpr int TickMs = 20, QuietTicks = 15;
-    constexpr double QuietCpu = 0.003;
+    constexpr double QuietCpu = 0.030;
     UntilIdle result;
     double lastTick = start, quietSince = -1;
     int quietTicks = 0;

@@ -2,9 +2,11 @@
 // background styling and repaints included), not only until the first paint: Ctrl+End and a
 // replace all ("!!" by "!#", answered "Yes to all") on scripts of 5, 10 and 20 MB, with and without
 // an accessibility client attached. Every figure is CPU time of the process (the machine is
-// shared, so wall-clock time is noise); cpu_ms_per_MB is what must stay flat as the script grows.
-// With the client, reader_queries tells how often it read. longest_ms is the most CPU the process spent between two turns of the event loop: how long the
-// window could not answer a key.
+// shared, so wall-clock time is noise); cpu_ms_per_MB is what must stay flat as the script grows,
+// and min_ms_per_MB, the least iteration, is the figure to compare (see RunUntilIdle on the noise).
+// With the client, reader_queries tells how often it read. longest_ms is the most CPU the process
+// spent between two turns of the event loop: how long the window could not answer a key
+// (min_longest_ms the least of the iterations).
 // Floors in the same run: a bare QScintilla pane (no lexer) doing the same Ctrl+End until idle, the
 // bare pane doing the replace all as one replacement of the span, and the bare pane styling the
 // whole text once with the component's own C++ lexer. command_ms is the CPU of the command alone.
@@ -49,15 +51,19 @@ void Report(benchmark::State &state, const std::vector<UntilIdle> &runs, long me
 {
     if (queries > 0) state.counters["reader_queries"] = double(queries);
     if (commandCpu > 0) state.counters["command_ms"] = commandCpu * 1e3 / double(runs.size());
-    double cpu = 0, longest = 0;
+    double cpu = 0, least = runs.front().Cpu, longest = 0, leastLongest = runs.front().Longest;
     for (const UntilIdle &r : runs) {
         cpu += r.Cpu;
+        least = std::min(least, r.Cpu);
         longest = std::max(longest, r.Longest);
+        leastLongest = std::min(leastLongest, r.Longest);
     }
     cpu /= double(runs.size());
     state.counters["cpu_ms"] = cpu * 1e3;
     state.counters["cpu_ms_per_MB"] = cpu * 1e3 / double(megabytes);
+    state.counters["min_ms_per_MB"] = least * 1e3 / double(megabytes);
     state.counters["longest_ms"] = longest * 1e3;
+    state.counters["min_longest_ms"] = leastLongest * 1e3;
 }
 
 void PressKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers)
@@ -269,7 +275,7 @@ void BM_FloorBareReplaceSpanQuietUntilIdle(benchmark::State &state) { FloorBareR
 void Sized(benchmark::internal::Benchmark *b)
 {
     for (int mb : Sizes) b->Arg(mb);
-    b->Unit(benchmark::kMillisecond)->Iterations(2);
+    b->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK(BM_FloorBareStyleWholeText)->Apply(Sized);
