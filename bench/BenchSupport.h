@@ -153,7 +153,7 @@ inline void RunBenchmarks(int &argc, char **argv)
 class TBenchProgram
 {
 public:
-    TBenchProgram(int &argc, char **argv) : Argc(argc), Argv(argv), App((Offscreen(argv), argc), argv)
+    TBenchProgram(int &argc, char **argv) : Argc(argc), Argv(argv), App((Offscreen(), argc), argv)
     {
         RunProgramIn(Folder);
     }
@@ -179,9 +179,8 @@ public:
 
 private:
     // Before the application: as the program's main does, the heap's policy comes first.
-    static void Offscreen(char **argv)
+    static void Offscreen()
     {
-        RestartWithHugePagesForLargeBlocks(argv);
         KeepFreedMemoryForReuse();
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

@@ -11,7 +11,6 @@
 #define QUILLET_QT_BENCHMARK_MAIN()                                                                \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        RestartWithHugePagesForLargeBlocks(argv);                                                  \
         KeepFreedMemoryForReuse();                                                                 \
         setenv("QT_QPA_PLATFORM", "offscreen", 1);                                                 \
         QApplication app(argc, argv);                                                              \

@@ -12,7 +12,6 @@
 
 int main(int argc, char **argv)
 {
-    RestartWithHugePagesForLargeBlocks(argv);
     KeepFreedMemoryForReuse();   // when refused, only speed differs: nothing to tell the user
     TQtApplication app(argc, argv);
     Application->Initialize(argc, argv);   // the command line, as the class library has it from the start
