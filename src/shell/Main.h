@@ -228,6 +228,7 @@ public:
     void BeginOperationProgress(long long max);
     void StepOperationProgress();
     void SetOperationProgress(long long position);
+    long long OperationProgressStep() const;   // the positions between two looks at the clock
     void EndOperationProgress();
     // Rebuilds the user tools' items of Toolls1 from the four tool lists.
     void BuildToolsMenu();
@@ -430,9 +431,11 @@ private:
     // Opening and saving steps.
     long long OperationProgress = 0;   // the progress bar's position, shown or not
     // The bar's maximum and the position it shows, kept here: a script reports every line, and
-    // asking the bar each time would cost more than the report. The timer runs since it moved.
+    // asking the bar each time would cost more than the report. The timer runs since it moved;
+    // it is read again only at the next look, a two-hundredth of the way further on.
     long long OperationProgressMax = 1;
     long long OperationProgressShown = 0;
+    long long OperationProgressNextLook = 0;
     QElapsedTimer OperationProgressMoved;
     FileProgress OperationProgressHooks();
     void OpenDocumentStep(const AnsiString &status);

@@ -46,24 +46,30 @@ void TMainForm::BeginOperationProgress(long long max)
     OperationProgress = 0;
     OperationProgressMax = std::max(OperationProgressBar->Max(), 1);
     OperationProgressShown = 0;
+    OperationProgressNextLook = OperationProgressStep();
     OperationProgressMoved.start();
 }
 
 // The bar is repainted at once on every change, so it is moved only when the change would show,
 // and forward no more often than the eye follows: a table of a million cells steps a million
-// times, and a script reports hundreds of thousands of line ends within a few milliseconds.
+// times, and a script reports hundreds of thousands of line ends within a few milliseconds (the
+// clock, too, is read only at those steps: on a virtual machine reading it costs about as much as
+// converting a line).
 void TMainForm::SetOperationProgress(long long position)
 {
     OperationProgress = position;
     if (!OperationProgressBar) return;
     const long long max = OperationProgressMax;
-    const long long shown = OperationProgressShown;
-    const bool ahead = position < max && position >= shown;
-    if (ahead && ((position - shown) * 200 < max || OperationProgressMoved.elapsed() < 40)) return;
+    const bool ahead = position < max && position >= OperationProgressShown;
+    if (ahead && position < OperationProgressNextLook) return;
+    OperationProgressNextLook = position + OperationProgressStep();
+    if (ahead && OperationProgressMoved.elapsed() < 40) return;
     OperationProgressShown = std::min(position, max);
     OperationProgressBar->SetPosition(int(OperationProgressShown));
     OperationProgressMoved.restart();
 }
+
+long long TMainForm::OperationProgressStep() const { return std::max(1LL, (OperationProgressMax + 199) / 200); }
 
 void TMainForm::StepOperationProgress() { SetOperationProgress(OperationProgress + 1); }
 

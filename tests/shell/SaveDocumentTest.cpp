@@ -11,6 +11,8 @@
 #include "synedit/SynMemo.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -91,6 +93,37 @@ TEST_F(SaveDocument, StatusBarIsRestoredAndTheScriptDateShown)
     ASSERT_TRUE(Form->SaveDocumentToFile("TXT_Document", Root + "/t.txt", t->Memo1));
     EXPECT_EQ(Form->StatusBar1->Panels[1].Text(), "Saving document...");
     EXPECT_EQ(Form->StatusBar1->Panels[0].Width(), Form->width());
+}
+
+// A script reports every line end: the bar moves forward at most every 40 ms, by a two-hundredth
+// of the way at least, and still moves on once the time has passed; its end and a step back show
+// at once.
+TEST_F(SaveDocument, TheProgressBarFollowsManyReportsAtMostEvery40Ms)
+{
+    constexpr long long Max = 1000000;
+    Form->BeginOperationProgress(Max);
+    ASSERT_NE(Form->OperationProgressBar, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<int, qint64>> moves;   // shown position, ms since the start
+    QObject::connect(Form->OperationProgressBar, &QProgressBar::valueChanged,
+                     [&](int value) { moves.emplace_back(value, clock.elapsed()); });
+    for (long long position = 1; position < Max / 2; ++position) Form->SetOperationProgress(position);
+    for (size_t i = 1; i < moves.size(); ++i) {
+        EXPECT_GT(moves[i].first, moves[i - 1].first);
+        EXPECT_GE(moves[i].second - moves[i - 1].second, 40) << "move " << i;
+    }
+    // Once the time has passed, the bar shows the report of the next look.
+    QTest::qWait(50);
+    for (long long position = Max / 2; position < Max / 2 + Max / 100; ++position) Form->SetOperationProgress(position);
+    EXPECT_GE(Form->OperationProgressBar->Position(), Max / 2);
+    EXPECT_LE(Form->OperationProgressBar->Position(), Max / 2 + Max / 200);
+
+    Form->SetOperationProgress(Max);
+    EXPECT_EQ(Form->OperationProgressBar->Position(), Max);
+    Form->SetOperationProgress(10);
+    EXPECT_EQ(Form->OperationProgressBar->Position(), 10);
+    Form->EndOperationProgress();
 }
 
 TEST_F(SaveDocument, AWholeWritePutsThePathFirstInTheReopenList)
