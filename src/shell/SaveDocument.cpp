@@ -114,7 +114,7 @@ bool TMainForm::SaveDocumentToFile(const AnsiString &kind, const AnsiString &pat
     // script in fresh memory first would cost more than the conversion itself.
     BeginOperationProgress(ScriptSaveProgressMax(size_t(pane->GetTextLen())));
     const FileProgress hooks = OperationProgressHooks();
-    const std::array<std::string_view, 2> pieces = pane->TextPieces();
+    const std::array<std::string_view, 3> pieces = pane->TextPieces();
     return FinishSaving(kind, path, [&pieces, &hooks](const FileContentSink &sink) {
         ProduceScriptFileBytes(pieces, sink, &hooks);
     }, true);

@@ -386,21 +386,28 @@ void TSynMemo::SetDocument(const AnsiString &normalized, bool oneEmptyLine, bool
     PendingStatus = true;
 }
 
-std::array<std::string_view, 2> TSynMemo::TextPieces() const
+std::array<std::string_view, 3> TSynMemo::TextPieces() const
 {
-    if (Length() == 0) return {std::string_view(), OneEmptyLine ? std::string_view(CRLF) : std::string_view()};
-    return {TextView(), CRLF};
+    const long length = Length();
+    if (length == 0) return {std::string_view(), std::string_view(), OneEmptyLine ? std::string_view(CRLF) : std::string_view()};
+    const long gap = std::clamp(long(SendScintilla(SCI_GETGAPPOSITION)), 0L, length);
+    // A range that ends at the gap, or starts there, is handed out where it lies.
+    const auto piece = [this](long start, long size) {
+        if (size == 0) return std::string_view();
+        const auto *data = reinterpret_cast<const char *>(SendScintilla(SCI_GETRANGEPOINTER, (unsigned long)start, size));
+        return std::string_view(data, size_t(size));
+    };
+    return {piece(0, gap), piece(gap, length - gap), CRLF};
 }
 
 // One copy of the document, made with room for the final line break: the text of a big script is
 // tens of megabytes, and every fresh copy of it costs its page faults.
 AnsiString TSynMemo::Text() const
 {
-    const std::array<std::string_view, 2> pieces = TextPieces();
+    const std::array<std::string_view, 3> pieces = TextPieces();
     AnsiString text;
-    text.reserve(pieces[0].size() + pieces[1].size());
-    text.append(pieces[0]);
-    text.append(pieces[1]);
+    text.reserve(pieces[0].size() + pieces[1].size() + pieces[2].size());
+    for (const std::string_view piece : pieces) text.append(piece);
     return text;
 }
 

@@ -203,9 +203,11 @@ public:
     // The document's bytes as they stand (line breaks CR LF, no final one), without a copy.
     // Valid until the next change of the text.
     std::string_view TextView() const;
-    // Text() without a copy: the document's bytes and the line break after them (for an empty
-    // memo as Text() has it). Valid until the next change of the text.
-    std::array<std::string_view, 2> TextPieces() const;
+    // Text() without a copy: the document's bytes in two pieces, as the component keeps them on
+    // either side of the room it leaves for edits, and the line break after them (for an empty
+    // memo as Text() has it). Unlike TextView, nothing is moved: after an edit near the start of
+    // a big text, joining the pieces would move almost all of it. Valid until the next change.
+    std::array<std::string_view, 3> TextPieces() const;
 
     // One replacement of ReplaceRanges: the bytes from Start up to End (0-based positions in the
     // document, CR LF counted as two) become Bytes (line breaks made CR LF).

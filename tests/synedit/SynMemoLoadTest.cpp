@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -89,6 +90,28 @@ TEST(SynMemoLoad, LookupsByNameAndLineSeeEveryKindOfLine)
     memo.LoadText("\r\n");   // one empty line
     EXPECT_EQ(memo.Lines.IndexOf(""), 0);
     EXPECT_EQ(memo.Lines.IndexOfName(""), -1);
+}
+
+// The text's pieces are read where the component keeps them: wherever the last edit left its room
+// for edits, they join to the whole text, and reading them moves nothing.
+TEST(SynMemoLoad, TheTextPiecesJoinToTheTextWhereverTheLastEditWas)
+{
+    const AnsiString text = "first\r\nsecond\r\nthird";
+    for (long at = 0; at <= long(text.size()); ++at) {
+        TSynMemo memo;
+        memo.LoadText(text);
+        memo.SendScintilla(SB::SCI_INSERTTEXT, (unsigned long)at, "+");
+        const long gap = memo.SendScintilla(SB::SCI_GETGAPPOSITION);
+        const std::array<std::string_view, 3> pieces = memo.TextPieces();
+        EXPECT_EQ(memo.SendScintilla(SB::SCI_GETGAPPOSITION), gap) << "edit at " << at;
+        AnsiString joined;
+        for (const std::string_view piece : pieces) joined.append(piece);
+        const AnsiString edited = text.substr(0, size_t(at)) + "+" + text.substr(size_t(at));
+        EXPECT_EQ(joined, edited + "\r\n") << "edit at " << at;
+        EXPECT_EQ(memo.Text(), edited + "\r\n") << "edit at " << at;
+    }
+    TSynMemo empty;
+    for (const std::string_view piece : empty.TextPieces()) EXPECT_TRUE(piece.empty());
 }
 
 // A shown pane of a long script with the highlighter set before the text went in.
