@@ -228,7 +228,6 @@ public:
     void BeginOperationProgress(long long max);
     void StepOperationProgress();
     void SetOperationProgress(long long position);
-    long long OperationProgressStep() const;   // the positions between two looks at the clock
     void EndOperationProgress();
     // Rebuilds the user tools' items of Toolls1 from the four tool lists.
     void BuildToolsMenu();
@@ -437,6 +436,7 @@ private:
     long long OperationProgressShown = 0;
     long long OperationProgressNextLook = 0;
     QElapsedTimer OperationProgressMoved;
+    long long OperationProgressStep() const;   // the positions between two looks at the clock
     FileProgress OperationProgressHooks();
     void OpenDocumentStep(const AnsiString &status);
     void OpenTextDocument(TForm_Editor *window, const AnsiString &kind, const AnsiString &path, bool exists);

@@ -12,9 +12,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProgressBar>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTest>
 
 #include <cerrno>
