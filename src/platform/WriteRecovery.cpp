@@ -511,8 +511,8 @@ std::vector<AnsiString> Locate(const RecordFacts &f, bool &atItsPath)
     const AnsiString folder = FolderOfFile(f.Document);
     DIR *dir = ::opendir(folder.c_str());
     if (!dir) return names;
+    // Each name is asked: some file systems give another number in the listing than in the file.
     while (const dirent *entry = ::readdir(dir)) {
-        if (uint64_t(entry->d_ino) != f.Inode) continue;
         if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, f))
             names.push_back((folder == "/" ? AnsiString() : folder) + "/" + entry->d_name);
     }
@@ -550,7 +550,9 @@ AnsiString PutTextAside(const LeftRecord &r, AnsiString &error)
 void CompleteFile(const LeftRecord &r, const AnsiString &path, InterruptedWrite &w)
 {
     using Outcome = InterruptedWrite::Outcome;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // A file its owner may write but not read is judged without reading it, where the record allows.
+    if (fd < 0 && errno == EACCES && !r.Facts.SumsKnown) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     struct stat now;
     int error = fd < 0 ? errno : ::fstat(fd, &now) == 0 ? 0 : errno;
     FileState state = FileState::Changed;
