@@ -194,4 +194,25 @@ TEST_F(StartupLog, ALogThatCannotBeWrittenIsToldOnce)
     EXPECT_TRUE(QFileInfo(ToQPath(LogPath())).isDir());
 }
 
+// Paths are logged as the log is read, as 8-bit text: "dé" as the file system spells it is
+// logged as the two characters it shows.
+TEST_F(StartupLog, PathsAreLoggedAsTheyShow)
+{
+    const AnsiString folder = Root + "/d\xC3\xA9", shown = Root + "/d\xE9";
+    ASSERT_TRUE(QDir().mkpath(ToQPath(folder + "/game")));
+    const AnsiString help = MakeFile("d\xC3\xA9/kas.hlp");
+    WithKey(GameKey, [&](TRegistry &reg) { reg.WriteString("AppPath", folder + "/game"); });
+    WithSettings([&](TRegistry &reg) {
+        reg.WriteString("KASHelpPath", help);
+        reg.WriteString("InsertListFile", folder + "/my.il");
+    });
+    Start();
+    LogParts p = Defaults();
+    p.Game = {" Registry: Tarrow path...", "  Tarrow path: \"" + shown + "/game\"."};
+    p.KASHelp = shown + "/kas.hlp";
+    p.HTMLHelp = shown + "/game/kas_help/index.htm";
+    p.InsertList = shown + "/my.il";
+    EXPECT_EQ(LogBody(), ExpectedBody(p));
+}
+
 } // namespace
