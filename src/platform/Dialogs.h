@@ -54,6 +54,13 @@ const ModalResponder &CurrentModalResponder();
 QWidget *ApplicationWindow();
 void SetApplicationWindow(QWidget *window);
 
+// The window that stays on top of all others while the program starts (the splash registers
+// itself here; guarded as above). While it is shown, a box without an owner that is shown goes
+// behind it and the start would wait on a box nobody sees: such a box is owned by this window,
+// which stays on top no longer until the box is answered.
+QWidget *StartUpWindow();
+void SetStartUpWindow(QWidget *window);
+
 // The error box of an exception caught in an event handler: owned by the application window,
 // caption "Quillet: Error!", error icon. unit is the source unit ("Main"), func the handler
 // ("TMainForm::FormClose").

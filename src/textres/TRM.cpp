@@ -749,6 +749,9 @@ void TTxtResMan::ExportchangesinKATdocument1Click()
     if (!Document || !MainForm) return;
     const AnsiString scriptPath = Document->Caption();
     const AnsiString katPath = scriptPath.substr(0, scriptPath.size() >= 4 ? scriptPath.size() - 4 : 0) + ".kat";
+    // The header row names the script in the table's own code.
+    const std::optional<AnsiString> scriptName = DocumentTextOfPath(ExtractFileName(scriptPath), this);
+    if (!scriptName) return;
     BeginProgress(ItemCount());
     Application->ProcessMessages();
     if (!Document) return EndProgress();   // closed meanwhile
@@ -773,7 +776,7 @@ void TTxtResMan::ExportchangesinKATdocument1Click()
     TypeIndexSettings = std::move(types);
     CommonIndexSettings = std::move(common);
     TStringGrid *grid = target->StringGrid1;
-    WriteKatHeader(target, scriptPath);
+    WriteKatHeader(target, *scriptName);
     target->ShowCellInEditor(grid->FixedCols(), grid->FixedRows());
 
     TSynMemo *script = Document->Memo1;

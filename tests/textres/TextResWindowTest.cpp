@@ -1047,3 +1047,46 @@ TEST_F(KattifyRoundTripTest, DeKattifyAsksAboutRepeatedIndexes)
 }
 
 } // namespace
+
+namespace {
+
+// The header row names the script as the table shows it, "ä" one byte of the table's code, and a
+// second run knows its own header again. A name the table cannot hold stops KATtify before
+// anything changes, and says why.
+TEST_F(KattifyRoundTripTest, TheHeaderRowNamesTheScriptInTheTablesCode)
+{
+    const AnsiString name = "sm\xC3\xA4ll";   // "smäll" as the file system spells it
+    TForm_Editor *script = OpenFile(name + ".kas", "JOTE\n!!VR:S^a^;\n\r", "KAS_Document");
+    for (int run = 0; run < 2; ++run) {
+        Activate(script);
+        TTxtResMan manager(Form);
+        manager.show();
+        SearchAndKattify(manager);
+        if (run == 0) script->Memo1->SetText(script->Memo1->Text() + "!!VR:S^b^;\r\n");
+    }
+    TForm_Editor *kat = WindowOf(Root + "/" + name + ".kat");
+    ASSERT_NE(kat, nullptr);
+    EXPECT_EQ(kat->StringGrid1->Cells(1, 0), "Text resource for \"sm\xE4ll.kas\" document");
+    EXPECT_EQ(kat->StringGrid1->Cells(0, 1), "100000");
+    EXPECT_EQ(kat->StringGrid1->Cells(0, 2), "100001");
+    EXPECT_TRUE(Boxes->Calls.empty());
+
+    const AnsiString refused = "sm\xD1\x8Fll";   // a letter no document can hold
+    TForm_Editor *other = OpenFile(refused + ".kas", "JOTE\n!!VR:S^a^;\n\r", "KAS_Document");
+    const AnsiString before = other->Memo1->Text();
+    Activate(other);
+    {
+        TTxtResMan manager(Form);
+        manager.show();
+        SearchAndKattify(manager);
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, RefusedPathText(CheckedFromPath(refused + ".kas"), refused + ".kas"));
+        EXPECT_EQ(Boxes->Calls[0].Caption, FromQ(manager.windowTitle()));
+    }
+    EXPECT_EQ(other->Memo1->Text(), before);
+    EXPECT_FALSE(other->IsModified());
+    EXPECT_FALSE(PathExists(Root + "/" + refused + ".kat"));
+    EXPECT_EQ(WindowOf(Root + "/" + refused + ".kat"), nullptr);
+}
+
+} // namespace
