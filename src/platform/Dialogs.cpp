@@ -138,7 +138,8 @@ protected:
 
 int ShowRealMessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
 {
-    const ButtonSet set = ButtonsOf(flags);
+    ButtonSet set = ButtonsOf(flags);
+    if ((flags & MB_ESCAPENO) && (flags & MB_BUTTONMASK) == MB_YESNO) set.Escape = QMessageBox::No;
     QMessageBox box(IconOf(flags), ToQ(caption), DisplayText(text), set.Buttons, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(flags & MB_DEFBUTTON2 ? set.Second : set.First);

@@ -18,6 +18,8 @@ enum : unsigned {
 };
 // The second button is the default one (Enter presses it), as for a question whose safe answer is No.
 constexpr unsigned MB_DEFBUTTON2 = 0x100;
+// Esc and the close box answer No in a Yes/No box, as for a question whose No changes nothing.
+constexpr unsigned MB_ESCAPENO = 0x200;
 constexpr unsigned MB_BUTTONMASK = 0x0F;
 constexpr unsigned MB_ICONMASK = 0xF0;
 
