@@ -2,6 +2,8 @@
 // and its text or grid has been painted once. A 20 MB script of about 850 000 lines and a KAO
 // table of 100 000 rows, beside the floor for the script: a bare QScintilla pane that reads the
 // same file and takes it with setText (undo off, no lexer), shown and painted the same way.
+// BM_OpenScriptBesideLeanFloor opens 20 and 80 MB scripts and the lean floor in turns, in the same
+// run, until the first text is painted, and reports the least of each with their ratio and the load.
 // Then what comes right after opening: the first keystroke, and a jump to the end of the script.
 #include "BenchSupport.h"
 #include "platform/Application.h"
@@ -21,8 +23,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -166,6 +171,102 @@ void BM_FloorScrollToEnd(benchmark::State &state)
     }
 }
 
+// Paint events that reach the viewport of a pane holding text: the first text painted.
+class FirstTextPaint : public QObject
+{
+public:
+    bool Seen = false;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !Seen) {
+            auto *pane = qobject_cast<QsciScintillaBase *>(watched->parent());
+            if (pane && pane->viewport() == watched && pane->SendScintilla(SB::SCI_GETLENGTH) > 0) Seen = true;
+        }
+        return false;
+    }
+};
+
+struct Took
+{
+    double Wall = 0;   // ms
+    double Cpu = 0;    // ms of the process
+};
+
+// Runs the command, then the event loop until a pane with text has been painted.
+Took UntilFirstTextPainted(const std::function<void()> &command)
+{
+    FirstTextPaint paint;
+    qApp->installEventFilter(&paint);
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = CpuSeconds();
+    command();
+    while (!paint.Seen && wall.elapsed() < 10000) QCoreApplication::processEvents();
+    const Took took{double(wall.nsecsElapsed()) / 1e6, (CpuSeconds() - cpu) * 1e3};
+    qApp->removeEventFilter(&paint);
+    return took;
+}
+
+// The lean floor: read the file, hand its bytes to a bare pane (undo and change notifications off,
+// the buffer sized once), show it, paint the first screen.
+void LeanFloorOpen(const QString &path, std::unique_ptr<QsciScintilla> &pane)
+{
+    pane = std::make_unique<QsciScintilla>();
+    pane->resize(Form->size());
+    pane->show();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) std::abort();
+    const QByteArray bytes = file.readAll();
+    pane->SendScintilla(SB::SCI_SETUNDOCOLLECTION, 0UL);
+    pane->SendScintilla(SB::SCI_SETMODEVENTMASK, 0UL);
+    pane->SendScintilla(SB::SCI_ALLOCATE, (unsigned long)bytes.size() + 1);
+    pane->SendScintilla(SB::SCI_SETTEXT, 0UL, (void *)bytes.constData());
+}
+
+double LoadAverage()
+{
+    QFile file("/proc/loadavg");
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
+// The script of range(0) MB and the lean floor on the same file, in turns (the order changes every
+// round); the least of each over the rounds, their ratio, and the load before and after.
+void BM_OpenScriptBesideLeanFloor(benchmark::State &state)
+{
+    const AnsiString path = PathOf(state.range(0) == 20 ? "big.kas" : "big80.kas");
+    const double loadBefore = LoadAverage();
+    std::vector<Took> floors, opens;
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                std::unique_ptr<QsciScintilla> pane;
+                floors.push_back(UntilFirstTextPainted([&] { LeanFloorOpen(ToQPath(path), pane); }));
+                pane.reset();
+            } else {
+                opens.push_back(UntilFirstTextPainted([&] { Form->OpenDocument(path, KAS_Document); }));
+                CloseAllDocuments(Form);
+            }
+            QCoreApplication::processEvents();
+        }
+        ++round;
+    }
+    const auto least = [](const std::vector<Took> &runs, double Took::*field) {
+        double m = 1e300;
+        for (const Took &t : runs) m = std::min(m, t.*field);
+        return m;
+    };
+    state.counters["floor_ms"] = least(floors, &Took::Wall);
+    state.counters["open_ms"] = least(opens, &Took::Wall);
+    state.counters["ratio"] = least(opens, &Took::Wall) / least(floors, &Took::Wall);
+    state.counters["floor_cpu"] = least(floors, &Took::Cpu);
+    state.counters["open_cpu"] = least(opens, &Took::Cpu);
+    state.counters["cpu_ratio"] = least(opens, &Took::Cpu) / least(floors, &Took::Cpu);
+    state.counters["load"] = (loadBefore + LoadAverage()) / 2;
+}
+
+BENCHMARK(BM_OpenScriptBesideLeanFloor)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FloorBareQScintilla)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorLeanQScintilla)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenScriptToWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -181,6 +282,7 @@ int main(int argc, char **argv)
     TBenchProgram program(argc, argv);
     Folder = &program.Folder;
     WriteBenchFile(PathOf("big.kas"), KasScriptBytes(20 * 1024 * 1024));
+    WriteBenchFile(PathOf("big80.kas"), KasScriptBytes(80 * 1024 * 1024));
     WriteBenchFile(PathOf("big.kao"), KaoTableBytes());
     Form = program.ShowMainWindow({1280, 1000});
     return program.Run();
