@@ -22,11 +22,13 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -171,40 +173,58 @@ void BM_FloorScrollToEnd(benchmark::State &state)
     }
 }
 
-// Paint events that reach the viewport of a pane holding text: the first text painted.
-class FirstTextPaint : public QObject
-{
-public:
-    bool Seen = false;
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && !Seen) {
-            auto *pane = qobject_cast<QsciScintillaBase *>(watched->parent());
-            if (pane && pane->viewport() == watched && pane->SendScintilla(SB::SCI_GETLENGTH) > 0) Seen = true;
-        }
-        return false;
-    }
-};
-
 struct Took
 {
     double Wall = 0;   // ms
     double Cpu = 0;    // ms of the process
 };
 
+// The moment a pane holding text has painted for the first time: the end of the component's paint
+// of its viewport (the window is flushed right after it). Panes are watched as their viewports are
+// about to paint; the command may paint the text in the middle of its work (a synchronous repaint
+// of the window paints every part that waits for it), and then its time is the time of that paint.
+class FirstTextPaint : public QObject
+{
+public:
+    FirstTextPaint() { Wall.start(); Cpu = CpuSeconds(); }
+    std::optional<Took> Painted;
+    Took Now() const { return {double(Wall.nsecsElapsed()) / 1e6, (CpuSeconds() - Cpu) * 1e3}; }
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Paint || Painted) return false;
+        auto *pane = qobject_cast<QsciScintillaBase *>(watched->parent());
+        if (!pane || pane->viewport() != watched || Watched.contains(pane)) return false;
+        Watched.insert(pane);
+        connect(pane, &QsciScintillaBase::SCN_PAINTED, this, [this, pane] {
+            if (!Painted && pane->SendScintilla(SB::SCI_GETLENGTH) > 0) Painted = Now();
+        });
+        return false;
+    }
+
+private:
+    QElapsedTimer Wall;
+    double Cpu = 0;
+    QSet<QsciScintillaBase *> Watched;
+};
+
+struct FirstPaintAndReturn
+{
+    Took Painted;    // the first text painted
+    Took Returned;   // the command done
+};
+
 // Runs the command, then the event loop until a pane with text has been painted.
-Took UntilFirstTextPainted(const std::function<void()> &command)
+FirstPaintAndReturn UntilFirstTextPainted(const std::function<void()> &command)
 {
     FirstTextPaint paint;
     qApp->installEventFilter(&paint);
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = CpuSeconds();
     command();
-    while (!paint.Seen && wall.elapsed() < 10000) QCoreApplication::processEvents();
-    const Took took{double(wall.nsecsElapsed()) / 1e6, (CpuSeconds() - cpu) * 1e3};
+    const Took returned = paint.Now();
+    QElapsedTimer wait;
+    wait.start();
+    while (!paint.Painted && wait.elapsed() < 10000) QCoreApplication::processEvents();
     qApp->removeEventFilter(&paint);
-    return took;
+    return {paint.Painted.value_or(Took{1e9, 1e9}), returned};
 }
 
 // The lean floor: read the file, hand its bytes to a bare pane (undo and change notifications off,
@@ -231,12 +251,13 @@ double LoadAverage()
 }
 
 // The script of range(0) MB and the lean floor on the same file, in turns (the order changes every
-// round); the least of each over the rounds, their ratio, and the load before and after.
+// round): the least of each over the rounds until the first text is painted, wall clock and the
+// process's CPU, their ratios, when the opening returned, and the load before and after.
 void BM_OpenScriptBesideLeanFloor(benchmark::State &state)
 {
     const AnsiString path = PathOf(state.range(0) == 20 ? "big.kas" : "big80.kas");
     const double loadBefore = LoadAverage();
-    std::vector<Took> floors, opens;
+    std::vector<FirstPaintAndReturn> floors, opens;
     int round = 0;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
@@ -252,21 +273,26 @@ void BM_OpenScriptBesideLeanFloor(benchmark::State &state)
         }
         ++round;
     }
-    const auto least = [](const std::vector<Took> &runs, double Took::*field) {
+    const auto least = [](const std::vector<FirstPaintAndReturn> &runs, Took FirstPaintAndReturn::*when,
+                          double Took::*clock) {
         double m = 1e300;
-        for (const Took &t : runs) m = std::min(m, t.*field);
+        for (const FirstPaintAndReturn &run : runs) m = std::min(m, run.*when.*clock);
         return m;
     };
-    state.counters["floor_ms"] = least(floors, &Took::Wall);
-    state.counters["open_ms"] = least(opens, &Took::Wall);
-    state.counters["ratio"] = least(opens, &Took::Wall) / least(floors, &Took::Wall);
-    state.counters["floor_cpu"] = least(floors, &Took::Cpu);
-    state.counters["open_cpu"] = least(opens, &Took::Cpu);
-    state.counters["cpu_ratio"] = least(opens, &Took::Cpu) / least(floors, &Took::Cpu);
+    using R = FirstPaintAndReturn;
+    const double floorWall = least(floors, &R::Painted, &Took::Wall), openWall = least(opens, &R::Painted, &Took::Wall);
+    const double floorCpu = least(floors, &R::Painted, &Took::Cpu), openCpu = least(opens, &R::Painted, &Took::Cpu);
+    state.counters["floor_ms"] = floorWall;
+    state.counters["open_ms"] = openWall;
+    state.counters["ratio"] = openWall / floorWall;
+    state.counters["floor_cpu"] = floorCpu;
+    state.counters["open_cpu"] = openCpu;
+    state.counters["cpu_ratio"] = openCpu / floorCpu;
+    state.counters["open_returned_ms"] = least(opens, &R::Returned, &Took::Wall);
     state.counters["load"] = (loadBefore + LoadAverage()) / 2;
 }
 
-BENCHMARK(BM_OpenScriptBesideLeanFloor)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenScriptBesideLeanFloor)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FloorBareQScintilla)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloorLeanQScintilla)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OpenScriptToWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
