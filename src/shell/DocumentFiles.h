@@ -198,6 +198,7 @@ AnsiString OpenTextFile(QFile &file, const AnsiString &path);
 // file's last line end (perhaps nothing); split with ForEachLine, the runs give the file's lines.
 // run may change the bytes of its run in place. Empty when every byte was read, else the reason.
 AnsiString ReadTextFileInLineRuns(QFile &file, const std::function<void(std::span<char>)> &run);
-// For tests: the size of the pieces a text file is read in (0: the usual size).
-inline constexpr size_t DefaultTextPieceSize = size_t(1) << 20;
+// For tests: the size of the pieces a text file is read in (0: the usual size, small enough to
+// stay in the processor's cache while its lines go on).
+inline constexpr size_t DefaultTextPieceSize = size_t(256) << 10;
 void SetTextFilePieceSize(size_t bytes);

@@ -179,10 +179,12 @@ private:
 };
 
 // Lines going into a pane that loads a text (TSynMemo::LoadLines): gathered with CR LF between
-// them in a piece of about a megabyte, which goes into the component's buffer when full.
+// them in a piece, which goes into the component's buffer when full. The piece is small enough
+// to stay in the processor's cache beside the bytes being read.
 class TSynMemoLineSink
 {
 public:
+    static constexpr size_t PieceSize = size_t(256) << 10;
     // About how many bytes the text's lines and line breaks come to (their line breaks as they
     // were given): the component's buffer is sized for them once, before the first line.
     void Expect(size_t bytes);
@@ -201,7 +203,6 @@ public:
 
 private:
     friend class TSynMemo;
-    static constexpr size_t PieceSize = size_t(1) << 20;
     explicit TSynMemoLineSink(TSynMemo *memo);
     void AddBeyondPiece(std::string_view line);
     void Flush();

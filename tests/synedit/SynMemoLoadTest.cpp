@@ -56,19 +56,19 @@ TEST(SynMemoLoad, LoadedTextSplitsAsAFileDoes)
     }
 }
 
-// The lines go into the component a megabyte at a time: a line that does not fit in what is left,
-// or is longer than that, goes in whole and in its place.
+// The lines go into the component a piece at a time: a line that does not fit in what is left of
+// a piece, or is longer than a piece, goes in whole and in its place.
 TEST(SynMemoLoad, LinesLongerThanAPieceGoInWhole)
 {
-    const size_t mb = size_t(1) << 20;
-    const AnsiString longLine(3 * mb + 5, 'x');
-    const AnsiString nearlyPiece(mb - 3, 'y');
+    const size_t piece = TSynMemoLineSink::PieceSize;
+    const AnsiString longLine(3 * piece + 5, 'x');
+    const AnsiString nearlyPiece(piece - 3, 'y');
     const std::vector<std::vector<AnsiString>> texts = {
         {longLine},
         {"a", longLine, "b"},
         {nearlyPiece, "c", longLine, "", longLine},
         {nearlyPiece, nearlyPiece, nearlyPiece},
-        {AnsiString(mb - 2, 'z'), ""},
+        {AnsiString(piece - 2, 'z'), ""},
     };
     TSynMemo memo;
     for (const std::vector<AnsiString> &lines : texts) {
