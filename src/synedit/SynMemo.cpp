@@ -474,9 +474,9 @@ void TSynMemo::LoadText(std::string_view text)
 }
 
 // The whole text goes in as one fresh document, its lines joined by CR LF straight into the
-// component's buffer (sized once when the producer knows the size) in pieces, with undo collection and change notifications off
-// while it goes in. Nothing of the previous text stays: neither in the buffer nor in the undo
-// history, which is emptied before and after.
+// component's buffer (sized once, when the producer knows the size) in pieces, with undo
+// collection and change notifications off while it goes in. Nothing of the previous text stays:
+// neither in the buffer nor in the undo history, which is emptied before and after.
 void TSynMemo::LoadLines(const std::function<void(TSynMemoLineSink &)> &produce)
 {
     NotifyGuard guard(this);

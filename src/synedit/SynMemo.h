@@ -415,7 +415,6 @@ private:
     friend class TSynEditMarkList;
     friend class TSynGutter;
     friend class TSynMemoAccessible;
-    friend class TSynMemoLineSink;
     // Notifications wait until the operation that caused them is complete: a handler that
     // edits the text inside Scintilla's own notification would be refused silently.
     class NotifyGuard
