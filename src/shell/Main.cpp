@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/RegistryStore.h"
 #include "platform/FieldText.h"
 #include "platform/SettingsFile.h"
 #include "platform/Shell.h"
@@ -749,19 +750,33 @@ void TMainForm::StartLog()
 void TMainForm::CheckSettingsFileWritable()
 {
     AnsiString reason;
-    if (!CanWriteSettingsFile(RegistryFilePath(), reason)) SettingsNotKeptReason = reason;
+    const bool writable = CanWriteSettingsFile(RegistryFilePath(), reason);
+    const SettingsLinesPassedOver passedOver = TakeLinesPassedOverInSettingsFile(RegistryFilePath());
+    if (passedOver.Any()) {
+        SettingsLinesPassedOverMessage = SettingsLinesPassedOverText(RegistryFilePath(), passedOver);
+        Log(SettingsLinesPassedOverMessage);
+    }
+    if (!writable)
+        SettingsNotKeptReason = reason;
+    else if (passedOver.Any() && passedOver.CopyPath.empty())
+        // Without the copy no write may leave those lines out.
+        SettingsNotKeptReason = "No copy of it could be kept, and a write would leave out the lines that cannot be "
+                                "read: " + passedOver.CopyError;
     if (!SettingsNotKeptReason.empty())
         Log("Settings file \"" + RegistryFilePath() + "\" cannot be written: " + SettingsNotKeptReason);
 }
 
-void TMainForm::TellSettingsNotKept()
+// All the start has to say of the settings file, in one box.
+void TMainForm::TellSettingsFileAtStart()
 {
-    if (SettingsNotKeptReason.empty()) return;
-    MessageBox(ApplicationWindow(),
-               WithReason("Settings will not be kept: the settings file \"" + PathInMessage(RegistryFilePath()) +
-                              "\" cannot be written.",
-                          SettingsNotKeptReason),
-               "Quillet", MB_OK | MB_ICONWARNING);
+    AnsiString text = SettingsLinesPassedOverMessage;
+    if (!SettingsNotKeptReason.empty())
+        text += (text.empty() ? "" : "\r\n\r\n") +
+                WithReason("Settings will not be kept: the settings file \"" + PathInMessage(RegistryFilePath()) +
+                               "\" cannot be written.",
+                           SettingsNotKeptReason);
+    if (text.empty()) return;
+    MessageBox(ApplicationWindow(), text, "Quillet", MB_OK | MB_ICONWARNING);
 }
 
 // Told at start that settings are not kept, the user needs no second word for each failed write.
@@ -1095,7 +1110,7 @@ void TMainForm::OpenByExtension(const AnsiString &path, bool allowLog)
 void TMainForm::FormShow()
 {
     if (HandedOverToFirstCopy) return;
-    TellSettingsNotKept();
+    TellSettingsFileAtStart();
     for (int i = 1; i <= ParamCount(); ++i) {
         const AnsiString path = AbsolutePath(ParamStr(i));
         if (FileExists(path)) OpenByExtension(path, true);

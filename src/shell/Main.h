@@ -421,7 +421,7 @@ private:
     void LoadSclSettings();
     void StoreSettings();
     void CheckSettingsFileWritable();
-    void TellSettingsNotKept();
+    void TellSettingsFileAtStart();
     void StoreReopenList(TRegistry &reg);
     void AddReopenEntry(QMenu *menu, const AnsiString &path, int position);
     void RefillPopupMenu4();
@@ -467,6 +467,8 @@ private:
     bool HandedOverToFirstCopy = false;
     // Why the settings file cannot be written; the user is told once, at the first showing.
     AnsiString SettingsNotKeptReason;
+    // The lines of the settings file that could not be read, as the user is told at start.
+    AnsiString SettingsLinesPassedOverMessage;
     bool Shown = false;
     bool Closed = false;
 };
