@@ -446,12 +446,18 @@ private:
     void BeginSaving();
     bool FinishSaving(const AnsiString &kind, const AnsiString &path, std::string_view bytes, bool converted);
     bool FinishSaving(const AnsiString &kind, const AnsiString &path, const FileContentProducer &content, bool converted);
-    void WriteSaveTags(TForm_Editor *window, bool withDate);
-    bool WriteSaveTagsAsOneStep(TForm_Editor *window);
+    // takeBack, when given, gets the edits that take the tags back out (see SetHeaderTagLines).
+    void WriteSaveTags(TForm_Editor *window, bool withDate, std::vector<LineEdit> *takeBack = nullptr);
+    bool WriteSaveTagsOutsideHistory(TForm_Editor *window, std::vector<LineEdit> &takeBack);
+    void TakeBackSaveTags(TForm_Editor *window, const std::vector<LineEdit> &takeBack);
     // SetScriptHeaderTag in two halves, so that a save sets its three tags, found in one pass over
     // the text, and then rebuilds the outline once: the lines, in the order given (false when no
-    // document window is open or no tag is given), then outline and marker.
-    bool SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane);
+    // document window is open or no tag is given), then outline and marker. takeBack, when given,
+    // gets the opposite of each line edit made, in the order made.
+    bool SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane,
+                           std::vector<LineEdit> *takeBack = nullptr);
+    // Undoes what SetHeaderTagLines noted in takeBack, last edit first.
+    void TakeBackHeaderTagLines(TSynMemo *pane, const std::vector<LineEdit> &takeBack);
     void ShowHeaderTagsChanged(TSynMemo *pane);
     bool WriteDocument(TForm_Editor *window, const AnsiString &kind, const AnsiString &path);
     void ApplyTextKindLook(TForm_Editor *window);
