@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 
+enum class HelpKind;
 class QAction;
 class QCloseEvent;
 class QFrame;
@@ -371,7 +372,7 @@ public:
         AnsiString InitialDir, Filter, FileName, Title, ValueName;
     };
     void ChooseHelpPath(const HelpPathChoice &choice, AnsiString &path);
-    void ShowHelpFileMissing(const AnsiString &path);
+    void ShowHelpFileMissing(const AnsiString &path, HelpKind kind, QWidget *dialog = nullptr);
     void OpenCompanion(const AnsiString &extension, const AnsiString &kind);
     void UpdateCompanionAction(TAction *action, const AnsiString &kind);
     void ReloadTextPane(TForm_Editor *window);
