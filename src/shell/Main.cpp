@@ -871,10 +871,10 @@ void TMainForm::LoadSettingsKey(TRegistry &reg)
     const int left = ReadIntegerOr(reg, "MWinLeft", x());
     const int height = ReadIntegerOr(reg, "MWinHeight", this->height());
     const int width = ReadIntegerOr(reg, "MWinWidth", this->width());
-    // Bounds stored on a larger or another monitor must not put the window out of sight.
-    const QRect bounds = BoundsOnScreen(StoredBounds(left, top, width, height));
-    resize(bounds.size());
-    move(bounds.topLeft());
+    const QRect stored = StoredBounds(left, top, width, height);
+    resize(stored.size());
+    move(stored.topLeft());
+    PlaceFrameOnScreen();
     LoadHelpPaths(reg);
     LoadReopenList(reg);
 
@@ -1091,11 +1091,25 @@ void TMainForm::StoreReopenList(TRegistry &reg)
 // ---------------------------------------------------------------------------------------------
 // Showing, messages from other copies, closing
 
+// Bounds stored on a larger or another monitor must not put the window out of sight, nor its
+// title bar or status bar: the stored top and left are the frame's, width and height the client
+// area's, and it is the frame that is brought onto the screen. The system's frame is known once the
+// window is framed: the bounds are fitted again then.
+void TMainForm::PlaceFrameOnScreen()
+{
+    const QRect bounds = ClientBoundsOnScreen(QRect(pos(), size()), FrameMarginsOf(this));
+    resize(bounds.size());
+    move(bounds.topLeft());
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (Shown) return;
     Shown = true;
+    PlaceFrameOnScreen();
+    // Some systems frame a window only once it is on the screen.
+    QTimer::singleShot(0, this, [this] { PlaceFrameOnScreen(); });
     FormShow();
 }
 

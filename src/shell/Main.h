@@ -414,6 +414,7 @@ private:
     void LoadProductKey(TRegistry &reg);
     void LoadGameFolder(TRegistry &reg);
     void LoadSettingsKey(TRegistry &reg);
+    void PlaceFrameOnScreen();
     void LoadHelpPaths(TRegistry &reg);
     void LoadReopenList(TRegistry &reg);
     void LoadEditorSettings(TRegistry &reg);
