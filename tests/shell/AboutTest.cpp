@@ -1,7 +1,6 @@
 // The about box with its environment report, the author window, and the help commands with their
 // path choosers.
 #include "shell/DocumentTestSupport.h"
-#include "shell/DocumentCommands.h"
 
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
@@ -207,11 +206,10 @@ TEST_F(Help, MissingHelpFilesAreNamed)
     EXPECT_EQ(Boxes->Calls[1].Text, "The help file \"" + Root + "/no/quill.hlp\" was not found.");
     // No game folder is known: the user is told so, not shown a folder named "none", and where
     // the page or the folder is set.
-    EXPECT_EQ(Boxes->Calls[2].Text, HelpNotShownText("none/kas_help/index.htm", "none", false, HelpKind::HtmlPage,
-                                                     SettingsFile));
-    EXPECT_NE(Boxes->Calls[2].Text.find("\"Set path to KAS help (HTML)...\" in the Help menu"), AnsiString::npos);
-    EXPECT_NE(Boxes->Calls[2].Text.find("\"AppPath\""), AnsiString::npos);
-    EXPECT_NE(Boxes->Calls[2].Text.find(SettingsFile), AnsiString::npos);
+    EXPECT_EQ(Boxes->Calls[2].Text,
+              "File \"kas_help/index.htm\" not found: no game folder is set.\r\nChoose the page with \"Set path to KAS "
+              "help (HTML)...\" in the Help menu, or set the game folder as the value \"AppPath\" of the key "
+              "\"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\\Tarrowmere\\3.5\" in the settings file \"" + SettingsFile + "\".");
     for (const MessageBoxCall &c : Boxes->Calls) {
         EXPECT_EQ(c.Caption, FromQ(Form->windowTitle()));
         EXPECT_EQ(c.Flags, unsigned(MB_OK | MB_ICONWARNING));

@@ -2,11 +2,11 @@
 #include "shell/MainTestSupport.h"
 
 #include "platform/StatusBar.h"
-#include "platform/WindowBounds.h"
 #include "shell/Main.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -46,7 +46,7 @@ TEST_F(MainWindowBounds, StoredBoundsBeyondTheScreenComeBackOntoIt)
         Start();
         Show();
         const QRect frame = Form->frameGeometry();
-        const QMargins margins = FrameMarginsOf(Form);
+        const QMargins margins = Form->windowHandle()->frameMargins();
         ASSERT_GT(margins.top() + margins.bottom(), 0) << "the window has no frame here";
         EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                           << frame.height();
