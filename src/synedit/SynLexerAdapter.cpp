@@ -1,4 +1,5 @@
 #include "synedit/SynLexerAdapter.h"
+#include "synedit/SynMemo.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
@@ -196,6 +197,13 @@ void TSynLexerAdapter::setEditor(QsciScintilla *newEditor)
     }
 }
 
+// A pane tells of the changes it makes once they are made; the line states must know of every
+// one before anything is styled.
+void TSynLexerAdapter::CatchUpWithTheText()
+{
+    if (auto *pane = qobject_cast<TSynMemo *>(editor())) pane->TellChangesMade();
+}
+
 void TSynLexerAdapter::ClearLineStates(long firstLine, long lastLine)
 {
     // Lines past the last one that ever had a state have none. A state that is 0 already is
@@ -244,11 +252,13 @@ void TSynLexerAdapter::TextModified(int position, int modificationType, const ch
     ForgetGapsFrom(first);
 }
 
+
 // ---- styling ----
 
 void TSynLexerAdapter::styleText(int start, int end)
 {
     if (!editor()) return;
+    CatchUpWithTheText();
     const long length = Send(SB::SCI_GETLENGTH);
     const long stopAt = std::min<long>(end, length);
     if (start < 0) start = 0;
@@ -300,6 +310,7 @@ bool TSynLexerAdapter::eventFilter(QObject *watched, QEvent *event)
 // them as styled already, so it would not ask).
 void TSynLexerAdapter::StyleLinesPassedOver()
 {
+    CatchUpWithTheText();
     if (fGaps.empty() || !Highlighting()) return;
     const VisibleLines screen = LinesOnScreen();
     std::vector<LineRange> shown;
@@ -369,6 +380,7 @@ void TSynLexerAdapter::DropGaps()
 // The slices only build styles; they reach the document in few handovers.
 void TSynLexerAdapter::StyleGapSlice()
 {
+    CatchUpWithTheText();
     if (fGaps.empty() || !editor() || !Highlighting()) return DropGaps();
     // The styles built so far continue into the first gap, or are handed over first.
     if (fBackgroundNext >= 0 && !(fBackgroundNext >= fGaps.front().First && fBackgroundNext <= fGaps.front().Last))

@@ -80,6 +80,7 @@ private:
         long Last = 0;
     };
     static bool StartsEveryLineAfresh(TSynCustomHighlighter &h);
+    void CatchUpWithTheText();
     VisibleLines LinesOnScreen() const;
     long FirstLineWorthStyling(long firstLine, long lastLine) const;
     void StyleLinesPassedOver();

@@ -73,8 +73,8 @@ bool AccessibilityListening();
 using TAccessibleEventReceiver = std::function<void(QAccessibleEvent &)>;
 void SetAccessibleEventReceiver(TAccessibleEventReceiver receiver, bool listening = true);
 
-// What the pane tells a client itself: caret and selection moves, and the text changes made
-// while the component's change notifications are off (the component tells of the others).
+// What the pane tells a client itself: caret and selection moves, and every change of the text
+// (the component's own notices of changes are off).
 class TSynMemoAccessibleNotifier
 {
 public:
