@@ -187,11 +187,13 @@ void TSynLexerAdapter::setEditor(QsciScintilla *newEditor)
 {
     if (QsciScintilla *old = editor()) {
         disconnect(old, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        if (auto *pane = qobject_cast<TSynMemo *>(old)) disconnect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
         old->viewport()->removeEventFilter(this);
     }
     QsciLexerCustom::setEditor(newEditor);
     if (newEditor) {
         connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        if (auto *pane = qobject_cast<TSynMemo *>(newEditor)) connect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
         newEditor->viewport()->installEventFilter(this);
         RestyleAll();   // whatever states and styles the text carries are not ours
     }
@@ -252,6 +254,13 @@ void TSynLexerAdapter::TextModified(int position, int modificationType, const ch
     ForgetGapsFrom(first);
 }
 
+// The whole text was replaced without a notice per change: the lines passed over and the styles
+// made for them in the background belong to the text before. The component counts nothing of the
+// new text as styled.
+void TSynLexerAdapter::TextLoaded()
+{
+    DropGaps();
+}
 
 // ---- styling ----
 

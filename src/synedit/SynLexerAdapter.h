@@ -57,6 +57,7 @@ private slots:
     void TextModified(int position, int modificationType, const char *text, int length,
                       int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
                       int annotationLinesAdded);
+    void TextLoaded();
 
 private:
     struct VisibleLines
