@@ -43,7 +43,7 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
     // Edits as one undo step each; a read-only pane takes none, and a text with a character the
-    // document cannot hold is refused by name.
+    // document cannot hold changes nothing: the user is told which, after the call.
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;

@@ -334,7 +334,11 @@ TEST_F(SynMemoAccessibleTest, EditsByTheClientAreCheckedAndUndoable)
     Memo.Undo();
     EXPECT_EQ(Memo.TextView(), Fixture);
 
+    // Refused inside the call, which returns at once: the box that names the character comes after.
     edit->insertText(0, QString::fromUtf8("я"));
+    EXPECT_TRUE(boxes.Calls.empty());
+    EXPECT_EQ(Memo.TextView(), Fixture);
+    QApplication::processEvents();
     ASSERT_EQ(boxes.Calls.size(), 1u);
     EXPECT_NE(boxes.Calls[0].Text.find("the inserted text"), AnsiString::npos);
     Memo.SetReadOnly(true);
