@@ -218,6 +218,7 @@ void TSynLexerAdapter::RestyleAll()
 {
     fStyledEnabled = Highlighting();
     DropGaps();
+    fChangedLines.clear();
     if (!editor()) return;
     ClearLineStates(0, Send(SB::SCI_GETLINECOUNT) - 1);
     startStyling(0);   // everything is unstyled now; the visible part is styled on the repaint
@@ -241,17 +242,45 @@ void TSynLexerAdapter::ClearLineStatesQuietly(long firstLine, long lastLine)
 }
 
 void TSynLexerAdapter::TextModified(int position, int modificationType, const char *, int length,
-                                    int, int, int, int, int, int)
+                                    int linesAdded, int, int, int, int, int)
 {
     if (!(modificationType & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT))) return;
     const long first = Send(SB::SCI_LINEFROMPOSITION, (unsigned long)position);
     const long last = (modificationType & SB::SC_MOD_INSERTTEXT)
                           ? Send(SB::SCI_LINEFROMPOSITION, (unsigned long)(position + length))
                           : first;
+    MoveChangedLines(first, linesAdded);
     if (last > first) ClearLineStatesQuietly(first, last);
-    else ClearLineStates(first, last);
+    else NoteChangedLine(first);
     // From the changed line on the component counts nothing as styled any more.
     ForgetGapsFrom(first);
+}
+
+void TSynLexerAdapter::NoteChangedLine(long line)
+{
+    constexpr size_t MostNoted = 64;   // beyond, their states are cleared after all
+    const auto at = std::lower_bound(fChangedLines.begin(), fChangedLines.end(), line);
+    if (at != fChangedLines.end() && *at == line) return;
+    fChangedLines.insert(at, line);
+    if (fChangedLines.size() <= MostNoted) return;
+    for (long changed : fChangedLines) ClearLineStates(changed, changed);
+    fChangedLines.clear();
+}
+
+// Lines were added after the line (or, fewer than none, joined into it): the changed lines below
+// move with the text.
+void TSynLexerAdapter::MoveChangedLines(long line, long linesAdded)
+{
+    if (linesAdded == 0 || fChangedLines.empty()) return;
+    for (long &changed : fChangedLines)
+        if (changed > line) changed = linesAdded < 0 && changed <= line - linesAdded ? line : changed + linesAdded;
+    fChangedLines.erase(std::unique(fChangedLines.begin(), fChangedLines.end()), fChangedLines.end());
+}
+
+void TSynLexerAdapter::ForgetChangedLines(long firstLine, long lastLine)
+{
+    fChangedLines.erase(std::lower_bound(fChangedLines.begin(), fChangedLines.end(), firstLine),
+                        std::upper_bound(fChangedLines.begin(), fChangedLines.end(), lastLine));
 }
 
 // The whole text was replaced without a notice per change: the lines passed over and the styles
@@ -260,6 +289,7 @@ void TSynLexerAdapter::TextModified(int position, int modificationType, const ch
 void TSynLexerAdapter::TextLoaded()
 {
     DropGaps();
+    fChangedLines.clear();
 }
 
 // ---- styling ----
@@ -445,11 +475,14 @@ void TSynLexerAdapter::StyleLines(long start, long stop, long firstLine, long la
     }
     bool inSegment = false;   // restyled lines not yet handed over begin at fStyles.Start
     long pos = start;         // the start of the line, while in a segment
+    auto changed = std::lower_bound(fChangedLines.begin(), fChangedLines.end(), firstLine);
     for (long line = firstLine; line <= lastLine; ++line) {
         const int state = int(Send(SB::SCI_GETLINESTATE, (unsigned long)line));
+        const bool edited = changed != fChangedLines.end() && *changed == line;
+        if (edited) ++changed;
         // An unchanged line asked to start as it did before keeps its styles and end range.
         // The first line is always styled: QScintilla asks from there.
-        if (line > firstLine && StateValid(state) && StartRangeOf(state) == range) {
+        if (line > firstLine && !edited && StateValid(state) && StartRangeOf(state) == range) {
             if (inSegment) HandOver(fStyles, pos);
             inSegment = false;
             range = EndRangeOf(state);
@@ -478,6 +511,7 @@ void TSynLexerAdapter::StyleLines(long start, long stop, long firstLine, long la
         HandOver(fStyles, stop);
     else
         startStyling(int(stop));   // the rest was already right: mark it styled
+    ForgetChangedLines(firstLine, lastLine);
 }
 
 void TSynLexerAdapter::HandOver(const StyleBuffer &out, long to)
