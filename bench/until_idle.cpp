@@ -10,6 +10,11 @@
 // Floors in the same run: a bare QScintilla pane (no lexer) doing the same Ctrl+End until idle, the
 // bare pane doing the replace all as one replacement of the span, and the bare pane styling the
 // whole text once with the component's own C++ lexer. command_ms is the CPU of the command alone.
+// One typed key at the start, the middle and the end of scripts of 5, 20 and 80 MB (after Ctrl+End
+// and idle, as a user gets there), beside the bare pane typing the same key with its change
+// notifications off (the floor) and on (what the component's own per-edit work costs).
+// A bare pane answers accessibility clients as a plain widget: the component's own text interface
+// counts the characters before the caret at every repaint, which no pane of the editor does.
 #include "BenchSupport.h"
 #include "editing/ConfirmReplaceDlg.h"
 #include "shell/DocumentFiles.h"
@@ -22,6 +27,7 @@
 #include <Qsci/qsciscintilla.h>
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -40,6 +46,8 @@ QTemporaryDir *Folder = nullptr;
 TMainForm *Form = nullptr;
 
 constexpr int Sizes[] = {5, 10, 20};   // MB
+constexpr int TypingSizes[] = {5, 20, 80};
+constexpr int TypingPlaces[] = {0, 50, 100};   // percent of the text before the caret
 
 AnsiString ScriptPath(long megabytes)
 {
@@ -183,6 +191,13 @@ QByteArray ScriptBytes(long megabytes)
     return file.readAll();
 }
 
+QAccessibleInterface *PlainInterfaceOfBarePanes(const QString &, QObject *object)
+{
+    auto *pane = qobject_cast<QsciScintilla *>(object);
+    if (!pane || qobject_cast<TSynMemo *>(object)) return nullptr;
+    return new QAccessibleWidget(pane, QAccessible::EditableText);
+}
+
 std::unique_ptr<QsciScintilla> BarePane(long megabytes, bool undo = false)
 {
     const QByteArray bytes = ScriptBytes(megabytes);
@@ -272,6 +287,124 @@ void FloorBareReplaceSpan(benchmark::State &state, bool notifications)
 void BM_FloorBareReplaceSpanUntilIdle(benchmark::State &state) { FloorBareReplaceSpan(state, true); }
 void BM_FloorBareReplaceSpanQuietUntilIdle(benchmark::State &state) { FloorBareReplaceSpan(state, false); }
 
+// ---- one typed key, wherever the caret stands ----
+
+void TypeKey(QWidget *to, char c)
+{
+    const QString text(QChar::fromLatin1(c));
+    QKeyEvent press(QEvent::KeyPress, QChar::fromLatin1(c).toUpper().unicode(), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, QChar::fromLatin1(c).toUpper().unicode(), Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &release);
+}
+
+// The start of the line at the given percent of the text.
+long LineStartAt(QsciScintilla *pane, long percent)
+{
+    const long length = pane->SendScintilla(SB::SCI_GETLENGTH);
+    const long line = pane->SendScintilla(SB::SCI_LINEFROMPOSITION, (unsigned long)(length / 100 * percent));
+    return pane->SendScintilla(SB::SCI_POSITIONFROMLINE, (unsigned long)line);
+}
+
+void PutCaret(QsciScintilla *pane, long position)
+{
+    pane->SendScintilla(SB::SCI_GOTOPOS, (unsigned long)position);
+    RunUntilIdle(CpuSeconds());
+}
+
+void ReportKey(benchmark::State &state, const std::vector<UntilIdle> &runs, double commandCpu)
+{
+    double cpu = 0, least = runs.front().Cpu, longest = 0;
+    for (const UntilIdle &r : runs) {
+        cpu += r.Cpu;
+        least = std::min(least, r.Cpu);
+        longest = std::max(longest, r.Longest);
+    }
+    state.counters["cpu_ms"] = cpu * 1e3 / double(runs.size());
+    state.counters["min_ms"] = least * 1e3;
+    state.counters["command_ms"] = commandCpu * 1e3 / double(runs.size());
+    state.counters["longest_ms"] = longest * 1e3;
+}
+
+// Types "x" at the caret and measures until idle; each iteration types one more.
+void TypeAt(benchmark::State &state, QsciScintilla *pane, long position)
+{
+    std::vector<UntilIdle> runs;
+    double commandCpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PutCaret(pane, position);
+        state.ResumeTiming();
+        const double start = CpuSeconds();
+        TypeKey(pane, 'x');
+        commandCpu += CpuSeconds() - start;
+        runs.push_back(RunUntilIdle(start));
+    }
+    ReportKey(state, runs, commandCpu);
+}
+
+// The script of the size shown in the editor after Ctrl+End and idle, kept open for the next
+// benchmark of the same size.
+TForm_Editor *ScriptAtTheEnd(long megabytes)
+{
+    static long open = 0;
+    if (open != megabytes || Form->MDIChildCount() == 0) {
+        CloseAll();
+        TForm_Editor *w = OpenShown(megabytes);
+        PressKey(w->Memo1, Qt::Key_End, Qt::ControlModifier);
+        RunUntilIdle(CpuSeconds());
+        open = megabytes;
+    }
+    return qobject_cast<TForm_Editor *>(Form->MDIChildren(0));
+}
+
+void BM_TypeUntilIdle(benchmark::State &state)
+{
+    TSynMemo *memo = ScriptAtTheEnd(state.range(0))->Memo1;
+    TypeAt(state, memo, LineStartAt(memo, state.range(1)));
+}
+
+// The bare pane of the size, kept for the next benchmark of the same size and notifications; the
+// main window owns it, so that it goes with the window.
+QsciScintilla *BareTypingPane(long megabytes, bool notifications)
+{
+    static QPointer<QsciScintilla> pane;
+    static long size = 0;
+    static bool notifying = false;
+    if (!pane || size != megabytes || notifying != notifications) {
+        delete pane;
+        RunUntilIdle(CpuSeconds());
+        pane = BarePane(megabytes, true).release();
+        pane->setParent(Form, Qt::Window);
+        pane->show();
+        pane->setFocus();
+        if (!notifications) pane->SendScintilla(SB::SCI_SETMODEVENTMASK, 0UL);
+        RunUntilIdle(CpuSeconds());
+        size = megabytes;
+        notifying = notifications;
+    }
+    return pane;
+}
+
+void BM_FloorBareTypeUntilIdle(benchmark::State &state)
+{
+    QsciScintilla *pane = BareTypingPane(state.range(0), false);
+    TypeAt(state, pane, LineStartAt(pane, state.range(1)));
+}
+
+void BM_FloorBareNotifyingTypeUntilIdle(benchmark::State &state)
+{
+    QsciScintilla *pane = BareTypingPane(state.range(0), true);
+    TypeAt(state, pane, LineStartAt(pane, state.range(1)));
+}
+
+void Typing(benchmark::internal::Benchmark *b)
+{
+    for (int mb : TypingSizes)
+        for (int percent : TypingPlaces) b->Args({mb, percent});
+    b->ArgNames({"MB", "percent"})->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 void Sized(benchmark::internal::Benchmark *b)
 {
     for (int mb : Sizes) b->Arg(mb);
@@ -286,6 +419,9 @@ BENCHMARK(BM_CtrlEndUntilIdle)->Apply(Sized);
 BENCHMARK(BM_ReplaceAllUntilIdle)->Apply(Sized);
 BENCHMARK(BM_CtrlEndUntilIdleAccessible)->Apply(Sized);
 BENCHMARK(BM_ReplaceAllUntilIdleAccessible)->Apply(Sized);
+BENCHMARK(BM_FloorBareTypeUntilIdle)->Apply(Typing);
+BENCHMARK(BM_TypeUntilIdle)->Apply(Typing);
+BENCHMARK(BM_FloorBareNotifyingTypeUntilIdle)->Apply(Typing);
 
 } // namespace
 
@@ -294,10 +430,14 @@ int main(int argc, char **argv)
     TBenchProgram program(argc, argv);
     Folder = &program.Folder;
     for (int mb : Sizes) WriteBenchFile(ScriptPath(mb), KasScriptBytes(size_t(mb) << 20));
+    for (int mb : TypingSizes)
+        if (!QFile::exists(ToQPath(ScriptPath(mb)))) WriteBenchFile(ScriptPath(mb), KasScriptBytes(size_t(mb) << 20));
     Form = program.ShowMainWindow({1280, 1000});
     // What the first document of a run costs once (fonts, caches) stays out of the figures.
     PressKey(OpenShown(Sizes[0])->Memo1, Qt::Key_End, Qt::ControlModifier);
     RunUntilIdle(CpuSeconds());
     CloseAll();
+    // Asked before the factories the panes installed, since it comes after them.
+    QAccessible::installFactory(PlainInterfaceOfBarePanes);
     return program.Run();
 }

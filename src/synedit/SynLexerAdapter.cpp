@@ -1,4 +1,5 @@
 #include "synedit/SynLexerAdapter.h"
+#include "synedit/SynMemo.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
@@ -186,14 +187,23 @@ void TSynLexerAdapter::setEditor(QsciScintilla *newEditor)
 {
     if (QsciScintilla *old = editor()) {
         disconnect(old, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        if (auto *pane = qobject_cast<TSynMemo *>(old)) disconnect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
         old->viewport()->removeEventFilter(this);
     }
     QsciLexerCustom::setEditor(newEditor);
     if (newEditor) {
         connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        if (auto *pane = qobject_cast<TSynMemo *>(newEditor)) connect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
         newEditor->viewport()->installEventFilter(this);
         RestyleAll();   // whatever states and styles the text carries are not ours
     }
+}
+
+// A pane tells of the changes it makes once they are made; the line states must know of every
+// one before anything is styled.
+void TSynLexerAdapter::CatchUpWithTheText()
+{
+    if (auto *pane = qobject_cast<TSynMemo *>(editor())) pane->TellChangesMade();
 }
 
 void TSynLexerAdapter::ClearLineStates(long firstLine, long lastLine)
@@ -208,6 +218,7 @@ void TSynLexerAdapter::RestyleAll()
 {
     fStyledEnabled = Highlighting();
     DropGaps();
+    fChangedLines.clear();
     if (!editor()) return;
     ClearLineStates(0, Send(SB::SCI_GETLINECOUNT) - 1);
     startStyling(0);   // everything is unstyled now; the visible part is styled on the repaint
@@ -231,17 +242,54 @@ void TSynLexerAdapter::ClearLineStatesQuietly(long firstLine, long lastLine)
 }
 
 void TSynLexerAdapter::TextModified(int position, int modificationType, const char *, int length,
-                                    int, int, int, int, int, int)
+                                    int linesAdded, int, int, int, int, int)
 {
     if (!(modificationType & (SB::SC_MOD_INSERTTEXT | SB::SC_MOD_DELETETEXT))) return;
     const long first = Send(SB::SCI_LINEFROMPOSITION, (unsigned long)position);
     const long last = (modificationType & SB::SC_MOD_INSERTTEXT)
                           ? Send(SB::SCI_LINEFROMPOSITION, (unsigned long)(position + length))
                           : first;
+    MoveChangedLines(first, linesAdded);
     if (last > first) ClearLineStatesQuietly(first, last);
-    else ClearLineStates(first, last);
+    else NoteChangedLine(first);
     // From the changed line on the component counts nothing as styled any more.
     ForgetGapsFrom(first);
+}
+
+void TSynLexerAdapter::NoteChangedLine(long line)
+{
+    constexpr size_t MostNoted = 64;   // beyond, their states are cleared after all
+    const auto at = std::lower_bound(fChangedLines.begin(), fChangedLines.end(), line);
+    if (at != fChangedLines.end() && *at == line) return;
+    fChangedLines.insert(at, line);
+    if (fChangedLines.size() <= MostNoted) return;
+    for (long changed : fChangedLines) ClearLineStates(changed, changed);
+    fChangedLines.clear();
+}
+
+// Lines were added after the line (or, fewer than none, joined into it): the changed lines below
+// move with the text.
+void TSynLexerAdapter::MoveChangedLines(long line, long linesAdded)
+{
+    if (linesAdded == 0 || fChangedLines.empty()) return;
+    for (long &changed : fChangedLines)
+        if (changed > line) changed = linesAdded < 0 && changed <= line - linesAdded ? line : changed + linesAdded;
+    fChangedLines.erase(std::unique(fChangedLines.begin(), fChangedLines.end()), fChangedLines.end());
+}
+
+void TSynLexerAdapter::ForgetChangedLines(long firstLine, long lastLine)
+{
+    fChangedLines.erase(std::lower_bound(fChangedLines.begin(), fChangedLines.end(), firstLine),
+                        std::upper_bound(fChangedLines.begin(), fChangedLines.end(), lastLine));
+}
+
+// The whole text was replaced without a notice per change: the lines passed over and the styles
+// made for them in the background belong to the text before. The component counts nothing of the
+// new text as styled.
+void TSynLexerAdapter::TextLoaded()
+{
+    DropGaps();
+    fChangedLines.clear();
 }
 
 // ---- styling ----
@@ -249,6 +297,7 @@ void TSynLexerAdapter::TextModified(int position, int modificationType, const ch
 void TSynLexerAdapter::styleText(int start, int end)
 {
     if (!editor()) return;
+    CatchUpWithTheText();
     const long length = Send(SB::SCI_GETLENGTH);
     const long stopAt = std::min<long>(end, length);
     if (start < 0) start = 0;
@@ -300,6 +349,7 @@ bool TSynLexerAdapter::eventFilter(QObject *watched, QEvent *event)
 // them as styled already, so it would not ask).
 void TSynLexerAdapter::StyleLinesPassedOver()
 {
+    CatchUpWithTheText();
     if (fGaps.empty() || !Highlighting()) return;
     const VisibleLines screen = LinesOnScreen();
     std::vector<LineRange> shown;
@@ -369,6 +419,7 @@ void TSynLexerAdapter::DropGaps()
 // The slices only build styles; they reach the document in few handovers.
 void TSynLexerAdapter::StyleGapSlice()
 {
+    CatchUpWithTheText();
     if (fGaps.empty() || !editor() || !Highlighting()) return DropGaps();
     // The styles built so far continue into the first gap, or are handed over first.
     if (fBackgroundNext >= 0 && !(fBackgroundNext >= fGaps.front().First && fBackgroundNext <= fGaps.front().Last))
@@ -424,11 +475,14 @@ void TSynLexerAdapter::StyleLines(long start, long stop, long firstLine, long la
     }
     bool inSegment = false;   // restyled lines not yet handed over begin at fStyles.Start
     long pos = start;         // the start of the line, while in a segment
+    auto changed = std::lower_bound(fChangedLines.begin(), fChangedLines.end(), firstLine);
     for (long line = firstLine; line <= lastLine; ++line) {
         const int state = int(Send(SB::SCI_GETLINESTATE, (unsigned long)line));
+        const bool edited = changed != fChangedLines.end() && *changed == line;
+        if (edited) ++changed;
         // An unchanged line asked to start as it did before keeps its styles and end range.
         // The first line is always styled: QScintilla asks from there.
-        if (line > firstLine && StateValid(state) && StartRangeOf(state) == range) {
+        if (line > firstLine && !edited && StateValid(state) && StartRangeOf(state) == range) {
             if (inSegment) HandOver(fStyles, pos);
             inSegment = false;
             range = EndRangeOf(state);
@@ -457,6 +511,7 @@ void TSynLexerAdapter::StyleLines(long start, long stop, long firstLine, long la
         HandOver(fStyles, stop);
     else
         startStyling(int(stop));   // the rest was already right: mark it styled
+    ForgetChangedLines(firstLine, lastLine);
 }
 
 void TSynLexerAdapter::HandOver(const StyleBuffer &out, long to)

@@ -2,8 +2,8 @@
 // QScintilla style per attribute (style 0 is plain text), every style in the pane's fixed-pitch
 // font. Styling is incremental: only the range QScintilla asks for, from a line start; each
 // line keeps the highlighter's range at its start and end (SCI_SETLINESTATE), an edit clears
-// the state of the lines it touched, and a line whose text is unchanged and whose start range
-// is the one it was styled with is skipped. So an edit restyles the changed lines and those that
+// the state of the lines it touched (or, inside one line, notes the line as changed), and a line
+// whose text is unchanged and whose start range is the one it was styled with is skipped. So an edit restyles the changed lines and those that
 // follow while a line's end range differs. When lines are coloured on their own, a jump far down
 // styles only the lines shown; the lines passed over are styled in the background without
 // repainting the pane for them. The document is 8-bit with CR LF line breaks.
@@ -57,6 +57,7 @@ private slots:
     void TextModified(int position, int modificationType, const char *text, int length,
                       int linesAdded, int line, int foldLevelNow, int foldLevelPrev, int token,
                       int annotationLinesAdded);
+    void TextLoaded();
 
 private:
     struct VisibleLines
@@ -80,6 +81,7 @@ private:
         long Last = 0;
     };
     static bool StartsEveryLineAfresh(TSynCustomHighlighter &h);
+    void CatchUpWithTheText();
     VisibleLines LinesOnScreen() const;
     long FirstLineWorthStyling(long firstLine, long lastLine) const;
     void StyleLinesPassedOver();
@@ -99,6 +101,9 @@ private:
     void ApplyStyles();
     void RestyleAll();
     void ClearLineStates(long firstLine, long lastLine);
+    void NoteChangedLine(long line);
+    void MoveChangedLines(long line, long linesAdded);
+    void ForgetChangedLines(long firstLine, long lastLine);
     void ClearLineStatesQuietly(long firstLine, long lastLine);
     void StylePlain(long start, long stop, long firstLine, long lastLine);
     void StyleLines(long start, long stop, long firstLine, long lastLine);
@@ -125,6 +130,10 @@ private:
     long fBackgroundFirst = -1, fBackgroundNext = -1;
     QTimer fGapTimer;
     QByteArray fLine;               // the bytes of the line being styled
+    // Lines edited within themselves since they were last styled, in order. Their states stay as
+    // they were: clearing a state outside painting repaints the whole pane, where a typed key
+    // repaints its line. They are styled again whatever their states say.
+    std::vector<long> fChangedLines;
     StyleBuffer fStyles;            // the styles of the lines being restyled now
     long long fStyledBytes = 0;
 };

@@ -133,6 +133,8 @@ TSynMemo::TSynMemo(QWidget *parent) : QsciScintilla(parent)
     markerDefine(QsciScintilla::Invisible, HiddenMarker);
 
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynMemo::HandleModified);
+    // The component announces changes before making them; the pane tells of them made.
+    SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)TSynMemoChanges::QuietMask(SendScintilla(SCI_GETMODEVENTMASK)));
     connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
             PendingStatus = true;
@@ -158,8 +160,14 @@ TSynMemo::~TSynMemo()
     emit OnDestroying();
 }
 
+TSynMemo::NotifyGuard::NotifyGuard(TSynMemo *m) : Memo(m)
+{
+    if (Memo->GuardDepth++ == 0) Memo->Changes.OperationStarted();
+}
+
 TSynMemo::NotifyGuard::~NotifyGuard()
 {
+    Memo->Changes.Made();
     if (--Memo->GuardDepth == 0) Memo->FlushNotifications();
 }
 
@@ -213,16 +221,15 @@ void TSynMemo::Replace(long start, long end, const AnsiString &bytes)
     end = std::clamp(end, start, Length());
     if (start == end && bytes.empty()) return;
     WritableAnyway writable(this);
-    SendScintilla(SCI_BEGINUNDOACTION);
+    BeginUndoBlock();
     SendScintilla(SCI_SETTARGETSTART, (unsigned long)start);
     SendScintilla(SCI_SETTARGETEND, (unsigned long)end);
     SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.c_str());
-    SendScintilla(SCI_ENDUNDOACTION);
+    EndUndoBlock();
 }
 
 // The ranges go in back to front, so that the positions of the ones before still hold. The
-// component's change notifications are off meanwhile: each costs time in proportion to its place
-// in the text (its accessibility support counts the characters before the change). The pane's
+// component's change notifications are off meanwhile, those of changes to come too: the pane's
 // listeners are told once, as if the span from the first start to the last end had been
 // replaced in one go. Undo and redo of the step replay every replacement: marks at both ends of
 // the step turn the notifications off for them too (ReplaySpan).
@@ -265,6 +272,7 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
         WatchingReplays = true;
     }
     NotifyGuard guard(this);
+    Changes.Made();
     WritableAnyway writable(this);
     // The component is silent meanwhile: a listening client hears of the change from the pane.
     const bool listening = AccessibilityListening();
@@ -277,7 +285,8 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     for (const TReplacement &r : ranges) growth += long(r.Bytes.size()) - std::max(0L, r.End - r.Start);
     if (growth > 0) SendScintilla(SCI_ALLOCATE, (unsigned long)(Length() + growth + growth / 8));
     const int token = ReplacedSpans.empty() ? 1 : ReplacedSpans.rbegin()->first + 1;
-    SendScintilla(SCI_BEGINUNDOACTION);
+    const bool startsStep = Changes.QuietChangeStartsStep();
+    BeginUndoBlock();
     SendScintilla(SCI_ADDUNDOACTION, (unsigned long)token, 0L);
     long limit = Length();
     TReplacedSpan span{-1, -1, -1, 0, 0};
@@ -297,7 +306,7 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
         delta += long(r->Bytes.size()) - (end - start);
     }
     SendScintilla(SCI_ADDUNDOACTION, (unsigned long)token, 0L);
-    SendScintilla(SCI_ENDUNDOACTION);
+    EndUndoBlock();
     SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)eventMask);
     if (span.OldEnd < 0) return;
     const long startLine = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)span.Start);
@@ -306,16 +315,19 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     span.NewLines = SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)span.NewEnd) - startLine;
     ReplacedSpans[token] = span;
     if (listening) Accessible.TextReplaced(low, removed, Range(low, high + delta));
-    NotifySpanReplaced(span.Start, span.OldEnd, span.OldLines, span.NewEnd, span.NewLines, SC_PERFORMED_USER);
+    NotifySpanReplaced(span.Start, span.OldEnd, span.OldLines, span.NewEnd, span.NewLines,
+                       SC_PERFORMED_USER | (startsStep ? SC_STARTACTION : 0));
 }
 
 // One deletion and one insertion, as the component would report a replacement of the span; the
-// insertion ends an undo or redo step.
+// insertion ends an undo or redo step. performed may carry SC_STARTACTION: the deletion begins
+// an undo step.
 void TSynMemo::NotifySpanReplaced(long start, long removedEnd, long removedLines, long insertedEnd,
                                   long insertedLines, int performed)
 {
     const int line = int(SendScintilla(SCI_LINEFROMPOSITION, (unsigned long)start));
-    const int first = performed == SC_PERFORMED_USER ? SC_STARTACTION : 0;
+    const int first = performed & SC_STARTACTION;
+    performed &= ~SC_STARTACTION;
     const int last = performed == SC_PERFORMED_USER ? 0 : SC_LASTSTEPINUNDOREDO;
     emit SCN_MODIFIED(int(start), SC_MOD_DELETETEXT | performed | first, nullptr, int(removedEnd - start),
                       int(-removedLines), line, 0, 0, 0, 0);
@@ -336,6 +348,7 @@ void TSynMemo::ReplaySpan(int position, int type, int token)
     const TReplacedSpan &s = span->second;
     const bool undo = type & SC_PERFORMED_UNDO;
     if (ReplayingSpan != span->first) {
+        Changes.Made(type);   // a change of the step before the span is told before it
         ReplayingSpan = span->first;
         ReplayEventMask = SendScintilla(SCI_GETMODEVENTMASK);
         SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)SC_MOD_CONTAINER);
@@ -354,7 +367,7 @@ void TSynMemo::ReplaySpan(int position, int type, int token)
 }
 
 // Only the bytes between the common beginning and end of the old and new text are replaced:
-// every change costs the component time in proportion to its place in the text.
+// the undo step holds no more than what changed.
 void TSynMemo::ReplaceAllBy(const AnsiString &normalized)
 {
     const std::string_view old = TextView();
@@ -480,6 +493,8 @@ void TSynMemo::LoadText(std::string_view text)
 void TSynMemo::LoadLines(const std::function<void(TSynMemoLineSink &)> &produce)
 {
     NotifyGuard guard(this);
+    Changes.Made();
+    Changes.StepsBroken();
     std::vector<int> markLines;
     for (const auto &m : Marks.Items) markLines.push_back(m->Line());
     WritableAnyway writable(this);
@@ -522,8 +537,13 @@ std::string_view TSynMemo::TextView() const
 // ---------------------------------------------------------------------------------------------
 // Notifications
 
-void TSynMemo::HandleModified(int, int type, const char *, int, int, int, int, int, int, int)
+void TSynMemo::HandleModified(int position, int type, const char *, int length, int, int, int, int, int, int)
 {
+    if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)) {
+        Changes.Coming(position, type, length);
+        if (GuardDepth == 0) ScheduleFlush();   // made outside the pane's operations
+        return;
+    }
     if (!(type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))) return;
     IsModified = true;
     // OneEmptyLine stays as the text was given: edits that empty the document again (an undone
@@ -557,6 +577,8 @@ void TSynMemo::FlushNotifications()
 {
     FlushScheduled = false;
     if (GuardDepth > 0) return;
+    Changes.Made();
+    Changes.OperationEnded();
     if (!CanUndo()) UndoSteps = 0;
     if (!CanRedo()) RedoSteps = 0;
     UndoSteps = std::max(UndoSteps, CanUndo() ? 1 : 0);
@@ -613,7 +635,7 @@ void TSynMemo::SetSelText(const AnsiString &text)
 {
     NotifyGuard guard(this);
     const AnsiString bytes = WithCrLf(text);
-    SendScintilla(SCI_BEGINUNDOACTION);
+    BeginUndoBlock();
     if (SendScintilla(SCI_SELECTIONISRECTANGLE) && SelAvail()) SendScintilla(SCI_CLEAR);
     const long start = SelStart(), end = SelEnd();
     // A caret in virtual space first gets the blanks up to its column.
@@ -621,7 +643,7 @@ void TSynMemo::SetSelText(const AnsiString &text)
         ? SendScintilla(SCI_GETSELECTIONNCARETVIRTUALSPACE, (unsigned long)SendScintilla(SCI_GETMAINSELECTION))
         : 0;
     Replace(start, end, AnsiString(size_t(vs), ' ') + bytes);
-    SendScintilla(SCI_ENDUNDOACTION);
+    EndUndoBlock();
     SendScintilla(SCI_GOTOPOS, (unsigned long)(start + vs + long(bytes.size())));
     PendingStatus = true;
 }
@@ -919,7 +941,9 @@ void TSynMemo::SetHighlighter(TSynCustomHighlighter *highlighter)
 void TSynMemo::SetModified(bool on)
 {
     IsModified = on;
-    if (!on) SendScintilla(SCI_SETSAVEPOINT);
+    if (on) return;
+    SendScintilla(SCI_SETSAVEPOINT);
+    Changes.StepsBroken();   // the component begins a new step after a save point
 }
 
 bool TSynMemo::CanUndo() const { return SendScintilla(SCI_CANUNDO) != 0; }
@@ -940,12 +964,24 @@ void TSynMemo::Redo()
 void TSynMemo::ClearUndo()
 {
     NotifyGuard guard(this);
+    Changes.Made();
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    Changes.StepsBroken();
     UndoSteps = RedoSteps = 0;
 }
 
-void TSynMemo::BeginUndoBlock() { SendScintilla(SCI_BEGINUNDOACTION); }
-void TSynMemo::EndUndoBlock() { SendScintilla(SCI_ENDUNDOACTION); }
+void TSynMemo::BeginUndoBlock()
+{
+    SendScintilla(SCI_BEGINUNDOACTION);
+    Changes.BlockOpened();
+}
+
+void TSynMemo::EndUndoBlock()
+{
+    Changes.Made();
+    SendScintilla(SCI_ENDUNDOACTION);
+    Changes.BlockClosed();
+}
 
 void TSynMemo::DropOwnUndoKeys()
 {
@@ -968,9 +1004,9 @@ void TSynMemo::PasteFromClipboard()
 {
     if (!isReadOnly() && !DocumentTextOfClipboard(this)) return;
     NotifyGuard guard(this);
-    SendScintilla(SCI_BEGINUNDOACTION);
+    BeginUndoBlock();
     paste();
-    SendScintilla(SCI_ENDUNDOACTION);
+    EndUndoBlock();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1459,11 +1495,11 @@ void TSynMemo::ProcessKey(QKeyEvent *e)
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
     const bool trim = enter && (EditorOptions & eoTrimTrailingSpaces) && !isReadOnly();
     const long line = CaretY() - 1;
-    if (trim) SendScintilla(SCI_BEGINUNDOACTION);
+    if (trim) BeginUndoBlock();
     QsciScintilla::keyPressEvent(e);
     if (trim) {
         TrimLineEnd(line);
-        SendScintilla(SCI_ENDUNDOACTION);
+        EndUndoBlock();
     }
     EnforceSelectionMode();
     PendingStatus = true;
@@ -1799,7 +1835,7 @@ int TSynMemo::SearchReplace(const AnsiString &search, const AnsiString &replace,
     int count = 0;
     long delta = 0;
     long lastEnd = -1;
-    SendScintilla(SCI_BEGINUNDOACTION);
+    BeginUndoBlock();
     while (true) {
         const long hit = backwards ? hay.Backward(scopeStart, from) : hay.Forward(from, scopeEnd);
         if (hit < 0) break;
@@ -1812,9 +1848,8 @@ int TSynMemo::SearchReplace(const AnsiString &search, const AnsiString &replace,
             break;
         }
         if (!prompt) {
-            // Every change costs the component time in proportion to its place in the text, so
-            // the unasked replacements go in as one change; and without the component's own
-            // notifications, which copy and convert the whole removed and inserted text.
+            // The unasked replacements go in as one change, told once, without a notice of the
+            // component's for each of them.
             std::vector<long> hits{hit};
             while (all) {
                 const long next = backwards ? hay.Backward(scopeStart, hits.back()) : hay.Forward(hits.back() + len, scopeEnd);
@@ -1866,7 +1901,7 @@ int TSynMemo::SearchReplace(const AnsiString &search, const AnsiString &replace,
         from = backwards ? hit : hit + len;
         if (!all) break;
     }
-    SendScintilla(SCI_ENDUNDOACTION);
+    EndUndoBlock();
     if (lastEnd >= 0) SendScintilla(SCI_GOTOPOS, (unsigned long)lastEnd);
     SendScintilla(SCI_SCROLLCARET);
     PendingStatus = true;

@@ -5,6 +5,7 @@
 #include "platform/Colors.h"
 #include "platform/Text.h"
 #include "synedit/SynMemoAccessible.h"
+#include "synedit/SynMemoChanges.h"
 
 #include <Qsci/qsciscintilla.h>
 #include <array>
@@ -67,10 +68,9 @@ using TSynSearchOptions = unsigned;
 enum TSynReplaceAction : int { raCancel, raSkip, raReplace, raReplaceAll };
 
 // The document as a list of lines. Every access reads or changes only the lines concerned.
-// Each change of the document costs time in proportion to its place in the text (the
-// component's accessibility support counts the characters before it), so a loop that changes
-// many lines of a big text runs between BeginUpdate and EndUpdate: the lines are then kept in a
-// list and go back into the pane as one change (one undo step). Meanwhile only Lines is used.
+// A loop that changes many lines of a big text runs between BeginUpdate and EndUpdate: the
+// lines are then kept in a list and go back into the pane as one change (one undo step), told
+// once. Meanwhile only Lines is used.
 class TSynMemoLines
 {
 public:
@@ -373,6 +373,11 @@ public:
     void SetHighlighter(TSynCustomHighlighter *highlighter);
     TSynCustomHighlighter *Highlighter() const { return SynHighlighter; }
 
+    // The listeners of the pane's changes hear of each once the operation that made it is over,
+    // or the next change comes: whatever keeps facts about the text's lines and reads them while
+    // an operation runs (a lexer styling for a repaint) lets them hear first.
+    void TellChangesMade() { Changes.Made(); }
+
 signals:
     void OnDestroying();                        // at the start of the pane's destruction
     // The whole text was replaced as a fresh document (LoadText) without a notice per change:
@@ -415,12 +420,13 @@ private:
     friend class TSynEditMarkList;
     friend class TSynGutter;
     friend class TSynMemoAccessible;
+    friend class TSynMemoChanges;
     // Notifications wait until the operation that caused them is complete: a handler that
     // edits the text inside Scintilla's own notification would be refused silently.
     class NotifyGuard
     {
     public:
-        explicit NotifyGuard(TSynMemo *m) : Memo(m) { ++Memo->GuardDepth; }
+        explicit NotifyGuard(TSynMemo *m);
         ~NotifyGuard();
     private:
         TSynMemo *Memo;
@@ -521,4 +527,5 @@ private:
     std::map<int, QPixmap> ImageOfMark;
     QPointer<QMenu> Popup;
     TSynMemoAccessibleNotifier Accessible{this};
+    TSynMemoChanges Changes{this};
 };

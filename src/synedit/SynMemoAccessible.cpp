@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -274,15 +276,23 @@ void TSynMemoAccessible::deleteText(int startOffset, int endOffset) { replaceTex
 
 void TSynMemoAccessible::insertText(int offset, const QString &text) { replaceText(offset, offset, text); }
 
+// A text with a character the document cannot hold changes nothing. The client waits for the
+// answer of its call, so the user is told why once the call has returned.
 void TSynMemoAccessible::replaceText(int startOffset, int endOffset, const QString &text)
 {
     TSynMemo *pane = Pane();
     if (!pane || pane->ReadOnly()) return;
-    const std::optional<AnsiString> bytes = DocumentTextOfInput(text, "the inserted text", pane);
-    if (!bytes) return;
+    const TCheckedText bytes = CheckedFromQ(text);
+    if (!bytes.Ok()) {
+        const QPointer<TSynMemo> refusedBy = pane;
+        QTimer::singleShot(0, pane, [refusedBy, text] {
+            if (refusedBy) DocumentTextOfInput(text, "the inserted text", refusedBy);
+        });
+        return;
+    }
     const long start = Clamped(startOffset);
     const long end = std::max(start, Clamped(endOffset));
-    pane->ReplaceRanges({{start, end, *bytes}});
+    pane->ReplaceRanges({{start, end, bytes.Text}});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,7 +43,7 @@ public:
     QString attributes(int offset, int *startOffset, int *endOffset) const override;
 
     // Edits as one undo step each; a read-only pane takes none, and a text with a character the
-    // document cannot hold is refused by name.
+    // document cannot hold changes nothing: the user is told which, after the call.
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString &text) override;
     void replaceText(int startOffset, int endOffset, const QString &text) override;
@@ -73,8 +73,8 @@ bool AccessibilityListening();
 using TAccessibleEventReceiver = std::function<void(QAccessibleEvent &)>;
 void SetAccessibleEventReceiver(TAccessibleEventReceiver receiver, bool listening = true);
 
-// What the pane tells a client itself: caret and selection moves, and the text changes made
-// while the component's change notifications are off (the component tells of the others).
+// What the pane tells a client itself: caret and selection moves, and every change of the text
+// (the component's own notices of changes are off).
 class TSynMemoAccessibleNotifier
 {
 public:

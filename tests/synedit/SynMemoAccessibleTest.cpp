@@ -1,6 +1,6 @@
 // The pane as a screen reader sees it: offsets are byte positions, every byte comes back as its
 // Latin-1 character, whatever offsets the client passes; and the pane tells of caret moves and of
-// the changes the component keeps quiet about.
+// every change of the text.
 #include "synedit/SynMemo.h"
 #include "synedit/SynMemoAccessible.h"
 #include "AccessibleEvents.h"
@@ -243,8 +243,8 @@ TEST_F(SynMemoAccessibleTest, CaretMovesAndSelectionsAreTold)
     EXPECT_EQ(cleared[0].SelStart, cleared[0].SelEnd);
 }
 
-// Typed text and its undo are told by the component itself, which sees them: the pane adds only
-// the caret, so that a reader does not take the text in twice.
+// Typed text and its undo are told by the pane, once, with the caret: the component tells nothing
+// of them (its notice would count the characters before the change, listened to or not).
 TEST_F(SynMemoAccessibleTest, TypingIsToldOnceWithTheCaret)
 {
     Memo.SetSelStart(3);
@@ -252,18 +252,25 @@ TEST_F(SynMemoAccessibleTest, TypingIsToldOnceWithTheCaret)
     AccessibleEventRecorder heard;
     QTest::keyClick(&Memo, Qt::Key_X);
     ASSERT_EQ(Memo.TextView().substr(0, 5), "ab xc");
-    EXPECT_TRUE(heard.TextChanges().empty());
+    ASSERT_EQ(heard.TextChanges().size(), 1u);
+    EXPECT_EQ(heard.TextChanges()[0].Type, QAccessible::TextInserted);
+    EXPECT_EQ(heard.TextChanges()[0].Position, 3);
+    EXPECT_EQ(heard.TextChanges()[0].Inserted, "x");
+    EXPECT_EQ(heard.TextChanges()[0].Object, &Memo);
     ASSERT_FALSE(heard.OfType(QAccessible::TextCaretMoved).empty());
     EXPECT_EQ(heard.OfType(QAccessible::TextCaretMoved).back().Cursor, 4);
     heard.Clear();
     Memo.Undo();
     EXPECT_EQ(Memo.TextView(), Fixture);
-    EXPECT_TRUE(heard.TextChanges().empty());
+    ASSERT_EQ(heard.TextChanges().size(), 1u);
+    EXPECT_EQ(heard.TextChanges()[0].Type, QAccessible::TextRemoved);
+    EXPECT_EQ(heard.TextChanges()[0].Position, 3);
+    EXPECT_EQ(heard.TextChanges()[0].Removed, "x");
     ASSERT_FALSE(heard.OfType(QAccessible::TextCaretMoved).empty());
     EXPECT_EQ(heard.OfType(QAccessible::TextCaretMoved).back().Cursor, 3);
 }
 
-// The quiet edits (the component tells nothing of them) are told by the pane, with undo and redo.
+// The pane's own quiet edits are told by the pane as one change each, with undo and redo.
 TEST_F(SynMemoAccessibleTest, QuietEditsAreToldSoThatAReaderFollowsTheText)
 {
     AccessibleEventRecorder heard;
@@ -327,7 +334,11 @@ TEST_F(SynMemoAccessibleTest, EditsByTheClientAreCheckedAndUndoable)
     Memo.Undo();
     EXPECT_EQ(Memo.TextView(), Fixture);
 
+    // Refused inside the call, which returns at once: the box that names the character comes after.
     edit->insertText(0, QString::fromUtf8("я"));
+    EXPECT_TRUE(boxes.Calls.empty());
+    EXPECT_EQ(Memo.TextView(), Fixture);
+    QApplication::processEvents();
     ASSERT_EQ(boxes.Calls.size(), 1u);
     EXPECT_NE(boxes.Calls[0].Text.find("the inserted text"), AnsiString::npos);
     Memo.SetReadOnly(true);

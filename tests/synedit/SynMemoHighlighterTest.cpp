@@ -3,6 +3,9 @@
 #include "synedit/SynMemo.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
 #include <vector>
 
 namespace {
@@ -92,6 +95,46 @@ TEST(SynMemoHighlighter, ReplaceAllRestylesEveryLineItChanged)
         EXPECT_EQ(StylesOf(memo), FreshStylesOf(replaced, kas));
         memo.Undo();
     }
+}
+
+// The region a widget is asked to repaint.
+struct PaintedRegion : QObject
+{
+    QRegion Region;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) Region += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+// A key typed inside a line repaints that line, coloured anew, not the whole pane: each repaint
+// of a full pane of coloured text costs more than the key itself.
+TEST(SynMemoHighlighter, AKeyTypedInsideALineRepaintsThatLine)
+{
+    TSynKASSyn kas;
+    TSynMemo memo;
+    memo.resize(600, 400);
+    memo.show();
+    memo.setFocus();
+    AnsiString text;
+    for (int i = 0; i < 100; ++i) text += "QUIL_x=1 !!VRv1:S1; remark\r\n";
+    memo.SetText(text);
+    memo.SetHighlighter(&kas);
+    memo.SetCaretXY({1, 6});
+    QApplication::processEvents();
+    memo.viewport()->repaint();
+    PaintedRegion painted;
+    memo.viewport()->installEventFilter(&painted);
+    QTest::keyClick(&memo, Qt::Key_X);   // the line is a tag no more: its colours change
+    QApplication::processEvents();
+    memo.viewport()->removeEventFilter(&painted);
+    ASSERT_FALSE(painted.Region.isEmpty());
+    EXPECT_LE(painted.Region.boundingRect().height(), 2 * memo.LineHeight());
+    TSynMemo fresh;
+    fresh.SetText(memo.Text());
+    fresh.SetHighlighter(&kas);
+    EXPECT_EQ(StylesOf(memo), StylesOf(fresh));
 }
 
 } // namespace

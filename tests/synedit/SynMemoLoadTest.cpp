@@ -284,4 +284,31 @@ TEST_F(BigHighlightedPane, EditsWhileThePassedOverLinesAreColouredKeepEveryLineR
     EXPECT_EQ(differs.first - background.begin(), long(background.size())) << "first wrong style at that position";
 }
 
+
+// The whole text reloaded while the lines a jump passed over are being coloured in the background
+// (a document opened again at once, shown where it was): what was made for the text before is
+// dropped, and every line ends up with the styles the new text gets from the top.
+TEST_F(BigHighlightedPane, ATextLoadedWhileThePassedOverLinesAreColouredIsColouredAsItself)
+{
+    JumpToTheEnd();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();   // some lines coloured, not handed over
+    AnsiString text = "!!VRv0:S1; remark\nXY\n";
+    for (int i = 1; i < LineCount; ++i) text += "!!VRv" + std::to_string(i) + ":S1; remark\n";
+    text += "JOTE";
+    Memo.LoadText(text);
+    JumpToTheEnd();
+    WaitForTheBackground({1, 2, LineCount / 2, LineCount - 200});
+    const std::vector<int> background = Styles();
+    TSynMemo fresh;
+    fresh.SetHighlighter(&Kas);
+    fresh.LoadText(text);
+    fresh.SendScintilla(SB::SCI_COLOURISE, 0UL, -1L);
+    std::vector<int> fromTheTop(background.size());
+    for (long pos = 0; pos < long(fromTheTop.size()); ++pos)
+        fromTheTop[size_t(pos)] = int(fresh.SendScintilla(SB::SCI_GETSTYLEAT, (unsigned long)pos));
+    ASSERT_EQ(long(background.size()), fresh.SendScintilla(SB::SCI_GETLENGTH));
+    const auto differs = std::mismatch(background.begin(), background.end(), fromTheTop.begin());
+    EXPECT_EQ(differs.first - background.begin(), long(background.size())) << "first wrong style at that position";
+}
+
 } // namespace
