@@ -73,9 +73,8 @@ int ResultOf(QMessageBox::StandardButton button)
 int FirstButtonResult(unsigned flags) { return ResultOf(ButtonsOf(flags).First); }
 
 // The texts use CR LF (sometimes LF CR); a label shows a CR as a glyph, so every break becomes one LF.
-QString DisplayText(const AnsiString &text)
+QString DisplayText(QString s)
 {
-    QString s = ToQ(text);
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -102,7 +101,7 @@ protected:
     }
 };
 
-int ShowRealMessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+int ShowRealMessageBox(QWidget *owner, const QString &text, const AnsiString &caption, unsigned flags)
 {
     const ButtonSet set = ButtonsOf(flags);
     QMessageBox box(IconOf(flags), ToQ(caption), DisplayText(text), set.Buttons, owner);
@@ -127,7 +126,14 @@ int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption
     // A copy: the responder may replace itself while it runs.
     if (const MessageBoxResponder responder = BoxResponder())
         return responder(MessageBoxCall{text, caption, flags, owner != nullptr, owner});
-    return ShowRealMessageBox(owner, text, caption, flags);
+    return ShowRealMessageBox(owner, ToQ(text), caption, flags);
+}
+
+int MessageBoxUtf8(QWidget *owner, const AnsiString &utf8Text, const AnsiString &caption, unsigned flags)
+{
+    if (const MessageBoxResponder responder = BoxResponder())
+        return responder(MessageBoxCall{utf8Text, caption, flags, owner != nullptr, owner});
+    return ShowRealMessageBox(owner, QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())), caption, flags);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) { BoxResponder() = std::move(responder); }

@@ -68,7 +68,7 @@ AnsiString ExtractFileExt(const AnsiString &path)
 }
 
 #include <QFile>
-#include <cstdio>
+#include <QStringList>
 
 QString ToQPath(const AnsiString &path)
 {
@@ -83,43 +83,151 @@ AnsiString FromQPath(const QString &path)
 
 AnsiString PathInMessage(const AnsiString &path) { return FromQ(ToQPath(path)); }
 
+namespace {
+
+// Below U+0300 no character combines with the one before it.
+constexpr char16_t FirstCombining = 0x300;
+
+char32_t CodePointAt(const QString &s, qsizetype i)
+{
+    const char16_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+        return QChar::surrogateToUcs4(c, s[i + 1].unicode());
+    return c;
+}
+
+qsizetype CodePointLength(char32_t c) { return QChar::requiresSurrogates(c) ? 2 : 1; }
+
+// The end of the character that starts at i, as the user sees it: one code point and the marks
+// that combine with it.
+qsizetype CharacterEnd(const QString &s, qsizetype i)
+{
+    qsizetype j = i + CodePointLength(CodePointAt(s, i));
+    while (j < s.size() && s[j].unicode() >= FirstCombining) {
+        const char32_t c = CodePointAt(s, j);
+        if (QChar::combiningClass(c) == 0) break;
+        j += CodePointLength(c);
+    }
+    return j;
+}
+
+bool IsLatin1(const QString &s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x100) return false;
+    return true;
+}
+
+// Characters that show nothing of themselves, or that would turn the message's text around.
+bool ShowsNothing(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
+    }
+}
+
+bool IsMark(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+           category == QChar::Mark_Enclosing;
+}
+
+QString CodePointText(char32_t c) { return QString::asprintf("U+%04X", unsigned(c)); }
+
+void DescribeRefused(TCheckedText &result, const QString &composed)
+{
+    QStringList codes;
+    bool shows = true;
+    for (qsizetype k = 0; k < composed.size(); k += CodePointLength(CodePointAt(composed, k))) {
+        const char32_t c = CodePointAt(composed, k);
+        codes << CodePointText(c);
+        if (c >= 0x100 && result.Refused == 0) result.Refused = c;
+        if (ShowsNothing(c)) shows = false;
+    }
+    result.RefusedCodes = codes.join(' ');
+    if (!shows) return;
+    // A mark with nothing to sit on is shown on a dotted circle, as character tables show it.
+    result.RefusedShown = IsMark(CodePointAt(composed, 0)) ? QChar(0x25CC) + composed : composed;
+}
+
+} // namespace
+
 TCheckedText CheckedFromQ(const QString &s)
 {
     TCheckedText result;
     result.Text.reserve(size_t(s.size()));
-    qsizetype number = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        ++number;
+    qsizetype line = 1, column = 0;
+    bool afterCR = false;
+    for (qsizetype i = 0; i < s.size();) {
         const char16_t c = s[i].unicode();
-        if (c < 0x100) {
-            result.Text += char(c);
+        // A control character (a line break) takes no marks; any other takes those that follow it.
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+        if (c < 0x100 && (control || i + 1 == s.size() || s[i + 1].unicode() < FirstCombining)) {
+            ++i;
+            if (result.Ok()) result.Text += char(c);
+            const bool lf = c == '\n';
+            if (c == '\r' || (lf && !afterCR)) {
+                result.MultiLine = true;
+                ++line;
+                column = 0;
+            } else if (!lf) {
+                ++column;
+            }
+            afterCR = c == '\r';
             continue;
         }
-        const bool pair = QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode());
-        result.RefusedAt = i;
-        result.RefusedLength = pair ? 2 : 1;
-        result.Refused = pair ? QChar::surrogateToUcs4(c, s[i + 1].unicode()) : char32_t(c);
-        result.RefusedNumber = number;
-        result.Text.clear();
-        return result;
+        afterCR = false;
+        ++column;
+        const qsizetype end = CharacterEnd(s, i);
+        const QString composed = s.mid(i, end - i).normalized(QString::NormalizationForm_C);
+        if (IsLatin1(composed)) {
+            if (result.Ok()) result.Text += FromQ(composed);
+        } else if (result.Ok()) {
+            result.RefusedAt = i;
+            result.RefusedLength = end - i;
+            result.RefusedNumber = column;
+            result.RefusedLine = line;
+            DescribeRefused(result, composed);
+        } else {
+            ++result.OtherRefused;
+        }
+        i = end;
     }
+    if (!result.Ok()) AnsiString().swap(result.Text);
     return result;
 }
 
 namespace {
 
-AnsiString CodePointText(char32_t c)
+AnsiString Utf8(const QString &s)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "U+%04X", unsigned(c));
-    return buffer;
+    const QByteArray b = s.toUtf8();
+    return AnsiString(b.constData(), size_t(b.size()));
 }
 
 AnsiString RefusedIn(const TCheckedText &checked, const AnsiString &textName)
 {
-    return "The character " + CodePointText(checked.Refused) + " (character " + IntToStr(checked.RefusedNumber) +
-           " of " + textName + ") cannot be used: this text is kept in the 8-bit code of the documents, "
-           "which holds only the characters U+0000 to U+00FF (ISO 8859-1).";
+    const AnsiString character = checked.RefusedShown.isEmpty()
+                                     ? Utf8(checked.RefusedCodes)
+                                     : "\"" + Utf8(checked.RefusedShown) + "\" (" + Utf8(checked.RefusedCodes) + ")";
+    const AnsiString place = "character " + IntToStr(checked.RefusedNumber) +
+                             (checked.MultiLine ? " of line " + IntToStr(checked.RefusedLine) : AnsiString()) + " of ";
+    AnsiString text = "The character " + character + ", " + place + Utf8(ToQ(textName)) +
+                      ", cannot be used: this text is kept in the 8-bit code of the documents, which holds only "
+                      "the characters U+0000 to U+00FF (ISO 8859-1).";
+    if (checked.OtherRefused == 1) text += " The text holds 1 more character that cannot be used.";
+    if (checked.OtherRefused > 1)
+        text += " The text holds " + IntToStr(checked.OtherRefused) + " more characters that cannot be used.";
+    return text;
 }
 
 } // namespace
