@@ -161,32 +161,67 @@ void DescribeRefused(TCheckedText &result, const QString &composed)
 
 } // namespace
 
+namespace {
+
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// The end of the run of characters from i on that the code holds as they are: up to the first
+// one beyond it, less the character before that, which may take it as a mark.
+qsizetype PlainRunEnd(const QString &s, qsizetype i)
+{
+    const QChar *data = s.constData();
+    qsizetype j = i;
+    while (j < s.size() && data[j].unicode() < 0x100) ++j;
+    if (j < s.size() && j > i && !IsControl(data[j - 1].unicode()) && data[j].unicode() >= FirstCombining) --j;
+    return j;
+}
+
+void AppendLatin1(AnsiString &text, const QString &s, qsizetype from, qsizetype to)
+{
+    const size_t at = text.size();
+    text.resize(at + size_t(to - from));
+    const QChar *data = s.constData();
+    for (qsizetype k = from; k < to; ++k) text[at + size_t(k - from)] = char(data[k].unicode());
+}
+
+// Where the character at "at" stands as the user sees it: its line (CR LF, LF and CR each end
+// one) and its place among the characters of that line, a letter with its marks counting once.
+void PlaceRefused(TCheckedText &result, const QString &s)
+{
+    const QChar *data = s.constData();
+    qsizetype line = 1, lineStart = 0;
+    for (qsizetype k = 0; k < result.RefusedAt; ++k) {
+        const char16_t c = data[k].unicode();
+        if (c != '\r' && c != '\n') continue;
+        if (c == '\r' && k + 1 < s.size() && data[k + 1].unicode() == '\n') ++k;
+        ++line;
+        lineStart = k + 1;
+    }
+    qsizetype number = 1;
+    for (qsizetype k = lineStart; k < result.RefusedAt; ++k) {
+        const char16_t c = data[k].unicode();
+        if (QChar::isLowSurrogate(c)) continue;
+        const bool mark = c >= FirstCombining && k > lineStart && !IsControl(data[k - 1].unicode()) &&
+                          QChar::combiningClass(CodePointAt(s, k)) != 0;
+        if (!mark) ++number;
+    }
+    result.RefusedLine = line;
+    result.RefusedNumber = number;
+    result.MultiLine = s.contains('\r') || s.contains('\n');
+}
+
+} // namespace
+
 TCheckedText CheckedFromQ(const QString &s)
 {
     TCheckedText result;
-    result.Text.reserve(size_t(s.size()));
-    qsizetype line = 1, column = 0;
-    bool afterCR = false;
-    for (qsizetype i = 0; i < s.size();) {
-        const char16_t c = s[i].unicode();
-        // A control character (a line break) takes no marks; any other takes those that follow it.
-        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
-        if (c < 0x100 && (control || i + 1 == s.size() || s[i + 1].unicode() < FirstCombining)) {
-            ++i;
-            if (result.Ok()) result.Text += char(c);
-            const bool lf = c == '\n';
-            if (c == '\r' || (lf && !afterCR)) {
-                result.MultiLine = true;
-                ++line;
-                column = 0;
-            } else if (!lf) {
-                ++column;
-            }
-            afterCR = c == '\r';
-            continue;
-        }
-        afterCR = false;
-        ++column;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype plainEnd = PlainRunEnd(s, i);
+        if (result.Ok()) AppendLatin1(result.Text, s, i, plainEnd);
+        i = plainEnd;
+        if (i == s.size()) break;
+        // One character as the user sees it: a code point and the marks that combine with it.
         const qsizetype end = CharacterEnd(s, i);
         const QString composed = s.mid(i, end - i).normalized(QString::NormalizationForm_C);
         if (IsLatin1(composed)) {
@@ -194,15 +229,14 @@ TCheckedText CheckedFromQ(const QString &s)
         } else if (result.Ok()) {
             result.RefusedAt = i;
             result.RefusedLength = end - i;
-            result.RefusedNumber = column;
-            result.RefusedLine = line;
             DescribeRefused(result, composed);
+            PlaceRefused(result, s);
+            AnsiString().swap(result.Text);
         } else {
             ++result.OtherRefused;
         }
         i = end;
     }
-    if (!result.Ok()) AnsiString().swap(result.Text);
     return result;
 }
 
