@@ -7,7 +7,8 @@
 //
 // Whatever the script holds ("z" + digits and "%Z" + digits of its own, TAB and control bytes,
 // ";" in texts), no new index is one the table, the script's references or an earlier text hold;
-// a text that stays is counted; the rows survive a save and a read of the table file.
+// no new text names a numbered row of the table; a text that stays is counted; the rows survive a
+// save and a read of the table file.
 #include "FuzzCheck.h"
 #include "shell/DocumentFiles.h"
 #include "textres/KatIndexing.h"
@@ -155,10 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (size_t t = 0; t < settings.Types.size(); ++t) FUZZ_CHECK(settings.Types[t][2] == std::to_string(last[t] + 1));
 
-    // The table as it is saved and read again: header, the old rows restored, the new rows.
+    // The table as it is saved and read again: header, the old rows, the new rows.
     const size_t oldRows = table.Indexes.size();
-    for (size_t r = 1; r < oldRows; ++r)
-        if (table.Indexes[r][0] != '#') table.Indexes[r] = "#" + table.Indexes[r];
     for (const KatRow &row : k.Rows) {
         table.Indexes.push_back(row.Index);
         table.Texts.push_back(row.Cell);
@@ -170,12 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::optional<TableData> read = TableFromFileBytes(file, KAT_Document);
     FUZZ_CHECK(read && read->Cells == cells);
 
-    // First De-KATtify: no row names a new one, so expanding changes nothing; every new row
-    // comes back, and the script is as it was.
+    // First De-KATtify: no row names a new one and no new text names an old numbered row, so
+    // expanding changes nothing; then, with the old rows restored (the script may name them),
+    // every new row comes back, and the script is as it was.
     const std::vector<AnsiString> texts = table.Texts;
     const std::vector<bool> sources = ExpandKatReferences(table.Indexes, table.Texts);
     FUZZ_CHECK(table.Texts == texts);
     FUZZ_CHECK(std::count(sources.begin(), sources.end(), true) == 0);
+    for (size_t r = 1; r < oldRows; ++r)
+        if (table.Indexes[r][0] != '#') table.Indexes[r] = "#" + table.Indexes[r];
     const AnsiString kattified = EditedScript(script, k.Edits);
     const RestoreResult first = RestoreKatReferences(kattified, table.Indexes, table.Texts);
     const AnsiString restored = EditedScript(kattified, first.Edits);

@@ -95,6 +95,9 @@ AnsiString LogHeader()
     return now + "\r\n" + SystemVersionLine() + "\r\n" + "Quillet v. " + GetFileVersionText(program) + "\r\n";
 }
 
+// Said after the reason when a log is given up: nothing else stops, and the user need not wait.
+const char *const LogGivenUpText = "\r\nOnly the start-up log is not written: Quillet goes on without it.";
+
 // Log files that could not be written. The user is told once, with the reason; the later lines
 // are left out, since a message per line would say the same again (the start-up writes dozens).
 std::set<AnsiString> &LogsGivenUp()
@@ -112,8 +115,8 @@ void AppendToLogFile(const AnsiString &text, const AnsiString &fileName)
     if (fd < 0) {
         const AnsiString reason = std::strerror(errno);
         LogsGivenUp().insert(fileName);
-        MessageBox(nullptr, WithReason("Error at opening file \"" + PathInMessage(fileName) + "\"", reason), "Error!",
-                   MB_OK | MB_ICONERROR);
+        MessageBox(nullptr, WithReason("Error at opening file \"" + PathInMessage(fileName) + "\"", reason) + LogGivenUpText,
+                   "Error!", MB_OK | MB_ICONERROR);
         return;
     }
     struct stat st {};
@@ -131,7 +134,8 @@ void AppendToLogFile(const AnsiString &text, const AnsiString &fileName)
         MessageBox(nullptr,
                    WithReason("Error writing to the file (" + IntToText(int(piece.size())) + "/" +
                                   IntToText(int(written)) + ") \"" + PathInMessage(fileName) + "\".",
-                              reason),
+                              reason) +
+                       LogGivenUpText,
                    "Warning!", MB_OK | MB_ICONWARNING);
     }
 }

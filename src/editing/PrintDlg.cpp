@@ -110,7 +110,7 @@ void TPrintForm::FormCreate()
     TForm_Editor *editor = Main->ActiveEditor();
     if (!editor) return;
     Pane = editor->Memo1;
-    SynEditPrint1.Title = ExtractFileName(editor->Caption());
+    SynEditPrint1.Title = PathInMessage(ExtractFileName(editor->Caption()));
     SynEditPrint1.DocTitle = "Quillet: printing \"" + SynEditPrint1.Title + "\"";
     SynEditPrint1.Header.Clear();
     SynEditPrint1.Header.Add("$TITLE$", Qt::AlignRight, 0);

@@ -19,7 +19,7 @@ bool TextShown(const TForm_Editor *window) { return !window->Memo1->isHidden(); 
 
 void ShowNotFound(const TForm_Editor *window, const AnsiString &text, bool forReplace)
 {
-    MessageBox(ApplicationWindow(), NotFoundMessage(window->Caption(), text, forReplace), "Quillet",
+    MessageBox(ApplicationWindow(), NotFoundMessage(PathInMessage(window->Caption()), text, forReplace), "Quillet",
                MB_OK | MB_ICONINFORMATION);
 }
 

@@ -732,7 +732,7 @@ void TMainForm::PasteCellAction1Execute()
     const long long cols = growColumns ? std::max<long long>(grid->ColCount(), sel.Left + shape.Widest + 1) : grid->ColCount();
     if (!FitsTable(cols, rows)) {
         MessageBox(ApplicationWindow(),
-                   "Document: \"" + editor->Caption() + "\"\r\nThe clipboard text would make a table of more than " +
+                   "Document: \"" + PathInMessage(editor->Caption()) + "\"\r\nThe clipboard text would make a table of more than " +
                        IntToStr(MaxTableCells) + " cells; nothing was pasted.",
                    "Quillet", MB_OK | MB_ICONINFORMATION);
         return;

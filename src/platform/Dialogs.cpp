@@ -27,6 +27,40 @@ QPointer<QWidget> &AppWindow()
     return window;
 }
 
+QPointer<QWidget> &StartWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// While it lives, the window does not stay on top of others (a box it owns then comes in front
+// of it whatever the window manager does with owned windows); afterwards it does again.
+class TOnTopPause
+{
+public:
+    explicit TOnTopPause(QWidget *window)
+        : Window(window), WasOnTop(window && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    {
+        if (WasOnTop) SetOnTop(false);
+    }
+    ~TOnTopPause()
+    {
+        if (WasOnTop && Window) SetOnTop(true);
+    }
+    TOnTopPause(const TOnTopPause &) = delete;
+    TOnTopPause &operator=(const TOnTopPause &) = delete;
+
+private:
+    // A changed flag hides a shown window: it is shown again at once.
+    void SetOnTop(bool on)
+    {
+        Window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        Window->show();
+    }
+    QPointer<QWidget> Window;
+    bool WasOnTop;
+};
+
 struct ButtonSet
 {
     QMessageBox::StandardButtons Buttons;
@@ -103,7 +137,8 @@ protected:
 
 int ShowRealMessageBox(QWidget *owner, const QString &text, const AnsiString &caption, unsigned flags)
 {
-    const ButtonSet set = ButtonsOf(flags);
+    ButtonSet set = ButtonsOf(flags);
+    if ((flags & MB_ESCAPENO) && (flags & MB_BUTTONMASK) == MB_YESNO) set.Escape = QMessageBox::No;
     QMessageBox box(IconOf(flags), ToQ(caption), DisplayText(text), set.Buttons, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(flags & MB_DEFBUTTON2 ? set.Second : set.First);
@@ -123,6 +158,10 @@ int ShowRealMessageBox(QWidget *owner, const QString &text, const AnsiString &ca
 
 int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
 {
+    QWidget *start = StartWindow().data();
+    const bool underStart = start && start->isVisible() && (!owner || !owner->isVisible());
+    if (underStart) owner = start;
+    const TOnTopPause inFront(underStart ? start : nullptr);
     // A copy: the responder may replace itself while it runs.
     if (const MessageBoxResponder responder = BoxResponder())
         return responder(MessageBoxCall{text, caption, flags, owner != nullptr, owner});
@@ -157,6 +196,9 @@ const ModalResponder &CurrentModalResponder() { return DialogResponder(); }
 
 QWidget *ApplicationWindow() { return AppWindow().data(); }
 void SetApplicationWindow(QWidget *window) { AppWindow() = window; }
+
+QWidget *StartUpWindow() { return StartWindow().data(); }
+void SetStartUpWindow(QWidget *window) { StartWindow() = window; }
 
 AnsiString HandlerExceptionText(const AnsiString &message, const AnsiString &unit, const AnsiString &func)
 {

@@ -18,6 +18,8 @@ enum : unsigned {
 };
 // The second button is the default one (Enter presses it), as for a question whose safe answer is No.
 constexpr unsigned MB_DEFBUTTON2 = 0x100;
+// Esc and the close box answer No in a Yes/No box, as for a question whose No changes nothing.
+constexpr unsigned MB_ESCAPENO = 0x200;
 constexpr unsigned MB_BUTTONMASK = 0x0F;
 constexpr unsigned MB_ICONMASK = 0xF0;
 
@@ -56,6 +58,13 @@ const ModalResponder &CurrentModalResponder();
 // The pointer is guarded, so a destroyed window reads back as nullptr.
 QWidget *ApplicationWindow();
 void SetApplicationWindow(QWidget *window);
+
+// The window that stays on top of all others while the program starts (the splash registers
+// itself here; guarded as above). While it is shown, a box without an owner that is shown goes
+// behind it and the start would wait on a box nobody sees: such a box is owned by this window,
+// which stays on top no longer until the box is answered.
+QWidget *StartUpWindow();
+void SetStartUpWindow(QWidget *window);
 
 // The error box of an exception caught in an event handler: owned by the application window,
 // caption "Quillet: Error!", error icon. unit is the source unit ("Main"), func the handler

@@ -50,3 +50,13 @@ std::optional<AnsiString> DocumentTextOfClipboard(QWidget *owner, QClipboard::Mo
 {
     return DocumentTextOfInput(QGuiApplication::clipboard()->text(mode), "the pasted text", owner);
 }
+
+std::optional<AnsiString> DocumentTextOfPath(const AnsiString &path, QWidget *owner)
+{
+    const TCheckedText checked = CheckedFromPath(path);
+    if (checked.Ok()) return checked.Text;
+    QWidget *window = owner ? owner->window() : nullptr;
+    MessageBox(window, RefusedPathText(checked, path), window ? FromQ(window->windowTitle()) : "Quillet",
+               MB_OK | MB_ICONWARNING);
+    return std::nullopt;
+}

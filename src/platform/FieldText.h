@@ -20,5 +20,8 @@ std::optional<AnsiString> DocumentTextOf(QComboBox *box, const AnsiString &field
 // told which (a warning box owned by owner's window, with that window's caption) and there is no
 // text: the caller inserts nothing.
 std::optional<AnsiString> DocumentTextOfInput(const QString &text, const AnsiString &source, QWidget *owner);
+// A path or a file name that goes into a document (see CheckedFromPath); refused as above, the
+// message naming the name.
+std::optional<AnsiString> DocumentTextOfPath(const AnsiString &path, QWidget *owner);
 // The clipboard's text (or the selection's), checked as above as "the pasted text".
 std::optional<AnsiString> DocumentTextOfClipboard(QWidget *owner, QClipboard::Mode mode = QClipboard::Clipboard);

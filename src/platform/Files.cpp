@@ -135,9 +135,29 @@ int ReserveNewLength(int fd, std::string_view bytes, off_t oldSize)
     return error;
 }
 
-// Over the old content, then cut to the new length. The new content is kept in a record first,
-// so an interruption can be made good; the room is reserved next, so a full disk stops the write
-// before it begins, not half way through the old content.
+// Over the old content where it differs from the new, then cut to the new length. The room is
+// reserved first, so a full disk stops the write before it begins, not half way through the old
+// content. Written stays the offset the write reached.
+int Overwrite(int fd, off_t oldSize, std::string_view bytes, const std::vector<ByteRange> &ranges,
+              FileWriteResult &result, bool &begun)
+{
+    int error = ReserveNewLength(fd, bytes, oldSize);
+    begun = error == 0;   // from here on old bytes are overwritten
+    for (const ByteRange &range : ranges) {
+        if (error != 0) break;
+        size_t done = 0;
+        error = WriteAt(fd, bytes.substr(size_t(range.Begin), size_t(range.End - range.Begin)), off_t(range.Begin), done);
+        result.Written = range.Begin + (long long)done;
+    }
+    if (error == 0 && oldSize > off_t(bytes.size()) && ::ftruncate(fd, off_t(bytes.size())) != 0) error = errno;
+    if (error == 0) error = SyncFile(fd, result.ToWrite);
+    if (error == 0) result.Written = result.ToWrite;
+    return error;
+}
+
+// The new content is kept in a record first, so an interruption can be made good; only the parts
+// that differ from the old content are then written, so the file holds nothing but old and new
+// parts however far the write got.
 FileWriteResult WriteInPlace(const AnsiString &path, std::string_view bytes)
 {
     FileWriteResult result;
@@ -159,15 +179,8 @@ FileWriteResult WriteInPlace(const AnsiString &path, std::string_view bytes)
         ::close(fd);
         return result;
     }
-    int error = ReserveNewLength(fd, bytes, st.st_size);
-    const bool begun = error == 0;   // from here on old bytes are overwritten
-    if (error == 0) {
-        size_t done = 0;
-        error = WriteAt(fd, bytes, 0, done);
-        result.Written = (long long)done;
-    }
-    if (error == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0) error = errno;
-    if (error == 0) error = SyncFile(fd, result.ToWrite);
+    bool begun = false;
+    int error = Overwrite(fd, st.st_size, bytes, record.Changes(), result, begun);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0) return result;   // the record goes with the write done
     result.ErrorText = SystemError(error);
@@ -326,6 +339,16 @@ FileWriteResult WriteFileSafely(const AnsiString &path, std::string_view bytes)
 }
 
 FileWriteResult WriteFileInPlace(const AnsiString &path, std::string_view bytes) { return WriteInPlace(path, bytes); }
+
+FileWriteResult OverwriteOpenFile(int fd, long long oldSize, std::string_view bytes, const std::vector<ByteRange> &ranges)
+{
+    FileWriteResult result;
+    result.Opened = true;
+    result.ToWrite = (long long)bytes.size();
+    bool begun = false;
+    if (const int error = Overwrite(fd, off_t(oldSize), bytes, ranges, result, begun)) result.ErrorText = SystemError(error);
+    return result;
+}
 
 bool CanWriteFile(const AnsiString &path, long long size, AnsiString &reason)
 {

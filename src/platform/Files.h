@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 // A regular file exists under the name (a folder does not count).
 bool FileExists(const AnsiString &path);
@@ -41,8 +42,9 @@ struct FileWriteResult
 // file with other names (hard links), which a replacement would part from them, and where the
 // temporary file may not be given the old one's owner or attributes. In place, the new content is
 // first kept in a record (see WriteFileInPlace), and the whole new length is reserved on the disk
-// before the first old byte is overwritten; when that fails the file is left as it was. A
-// read-only file is not written (not opened).
+// before the first old byte is overwritten; when that fails the file is left as it was. Only the
+// parts that differ from the old content are then written. A read-only file is not written (not
+// opened).
 FileWriteResult WriteFileSafely(const AnsiString &path, std::string_view bytes);
 
 // A file's new content made while it is written: the producer hands its bytes, in order, to the
@@ -58,6 +60,19 @@ FileWriteResult WriteFileSafely(const AnsiString &path, const FileContentProduce
 // in a record in the state folder (see WriteRecovery.h), so a write cut short is completed at the
 // next start; a record that cannot be kept stops the write before the file is touched.
 FileWriteResult WriteFileInPlace(const AnsiString &path, std::string_view bytes);
+
+// A part of a file's content: its bytes from Begin up to (not including) End.
+struct ByteRange
+{
+    long long Begin = 0;
+    long long End = 0;
+};
+
+// The write of WriteFileInPlace once its record is kept, on a file open for writing whose size is
+// oldSize: room for the whole new length is reserved, the ranges of the new content given (where
+// it differs from what the file holds, in order) are written over it, the file is cut to the new
+// length and synced. The start uses it to complete a write from the record it holds.
+FileWriteResult OverwriteOpenFile(int fd, long long oldSize, std::string_view bytes, const std::vector<ByteRange> &ranges);
 
 // Whether a write of about this many bytes could go through now, tried the way a write would go
 // (a temporary file beside the file, else the file itself in place) without changing the file:

@@ -48,13 +48,13 @@ bool RegistryStore::Commit(const std::vector<Change> &changes)
     AnsiString error;
     const AnsiString folder = ExtractFilePath(FilePath);
     if (!folder.empty() && !QDir().mkpath(ToQPath(folder)))
-        throw ERegistryException("Cannot create the folder \"" + folder + "\" of the registry file");
+        throw ERegistryException("Cannot create the folder \"" + PathInMessage(folder) + "\" of the registry file");
     SettingsFileLock lock(FilePath);
     if (!lock.Locked())
-        throw ERegistryException("Cannot lock the registry file \"" + FilePath + "\": " + lock.Error());
+        throw ERegistryException("Cannot lock the registry file \"" + PathInMessage(FilePath) + "\": " + lock.Error());
     // Always read again under the lock: the stamp cannot tell two writes within one clock tick apart.
     if (Load(true) == LoadResult::Unreadable)
-        throw ERegistryException("Cannot read the registry file \"" + FilePath + "\" (" + ReadError +
+        throw ERegistryException("Cannot read the registry file \"" + PathInMessage(FilePath) + "\" (" + ReadError +
                                  "); it is left unchanged");
     bool changed = false;
     for (const Change &change : changes)
@@ -63,7 +63,7 @@ bool RegistryStore::Commit(const std::vector<Change> &changes)
         return false;
     if (!WriteFileAtomically(FilePath, RegistryText(Tree), error)) {
         Loaded = false;   // the tree holds a change the file lacks
-        throw ERegistryException("Cannot write the registry file \"" + FilePath + "\": " + error);
+        throw ERegistryException("Cannot write the registry file \"" + PathInMessage(FilePath) + "\": " + error);
     }
     // Still under the lock, so this stamp belongs to exactly what was written.
     Stamp = StampOfFile(FilePath);

@@ -83,7 +83,7 @@ bool WriteFileAtomically(const AnsiString &path, const AnsiString &bytes, AnsiSt
 {
     const QString folder = QFileInfo(ToQPath(path)).absolutePath();
     if (!QDir().mkpath(folder)) {
-        error = "cannot create the folder \"" + FromQPath(folder) + "\"";
+        error = "cannot create the folder \"" + FromQ(folder) + "\"";
         return false;
     }
     // Replaced through a synced temporary file where the folder allows it, so a power cut leaves
@@ -99,7 +99,7 @@ bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason)
     constexpr long long GrowthRoom = 65536;
     const QString folder = QFileInfo(ToQPath(path)).absolutePath();
     if (!QDir().mkpath(folder)) {
-        reason = "cannot create the folder \"" + FromQPath(folder) + "\"";
+        reason = "cannot create the folder \"" + FromQ(folder) + "\"";
         return false;
     }
     SettingsFileLock lock(path);
@@ -139,12 +139,12 @@ SettingsFileLock::SettingsFileLock(const AnsiString &path) : Lock(ToQPath(path +
         }
         if (Lock.error() != QLockFile::LockFailedError) {
             ErrorText = Lock.error() == QLockFile::PermissionError
-                            ? "no permission to create the lock file \"" + path + ".lock\""
-                            : "cannot create the lock file \"" + path + ".lock\"";
+                            ? "no permission to create the lock file \"" + PathInMessage(path) + ".lock\""
+                            : "cannot create the lock file \"" + PathInMessage(path) + ".lock\"";
             return;
         }
         if (deadline.hasExpired()) {
-            ErrorText = "the lock file \"" + path + ".lock\" is held by another program";
+            ErrorText = "the lock file \"" + PathInMessage(path) + ".lock\" is held by another program";
             return;
         }
         QThread::msleep(unsigned(pauseMs));

@@ -246,19 +246,19 @@ struct TIniFile::State
         AnsiString error;
         const AnsiString folder = ExtractFilePath(Path);
         if (!folder.empty() && !QDir().mkpath(ToQPath(folder)))
-            throw EIniFileException("Unable to write to \"" + Path + "\": cannot create its folder");
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": cannot create its folder");
         SettingsFileLock lock(Path);
         if (!lock.Locked())
-            throw EIniFileException("Unable to write to \"" + Path + "\": " + lock.Error());
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": " + lock.Error());
         if (!Load())
-            throw EIniFileException("Unable to write to \"" + Path + "\": the file cannot be read");
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": the file cannot be read");
         bool changed = false;
         for (const IniChange &change : changes)
             changed = change(Doc) || changed;
         if (!changed)
             return;
         if (!WriteFileAtomically(Path, Doc.Text(), error))
-            throw EIniFileException("Unable to write to \"" + Path + "\": " + error);
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": " + error);
         Stamp = StampOfFile(Path);
     }
 };

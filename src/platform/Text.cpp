@@ -275,3 +275,10 @@ AnsiString RefusedInputText(const TCheckedText &checked, const AnsiString &sourc
 {
     return RefusedIn(checked, source);
 }
+
+TCheckedText CheckedFromPath(const AnsiString &path) { return CheckedFromQ(ToQPath(path)); }
+
+AnsiString RefusedPathText(const TCheckedText &checked, const AnsiString &path)
+{
+    return RefusedInputText(checked, "the file name \"" + PathInMessage(path) + "\"");
+}

@@ -80,3 +80,9 @@ AnsiString FromQPath(const QString &path);
 // A path inside a message, which shows its text as 8-bit characters: the path's own characters,
 // "?" only for one the message cannot show.
 AnsiString PathInMessage(const AnsiString &path);
+// A path or a file name that becomes document text (a text macro, a table's header row): its own
+// characters in the documents' 8-bit code, refused as typed text is (see CheckedFromQ) where one
+// has no byte there. The one way from a name to document bytes.
+TCheckedText CheckedFromPath(const AnsiString &path);
+// What the user is told about a name refused so.
+AnsiString RefusedPathText(const TCheckedText &checked, const AnsiString &path);

@@ -1,6 +1,7 @@
 // Context completion and the fast-insert popup: the main window's handlers of the two popups.
 #include "common/Utils.h"
 #include "platform/Application.h"
+#include "platform/FieldText.h"
 #include "platform/StatusBar.h"
 #include "script/CompletionKeyLines.h"
 #include "script/CompletionTable.h"
@@ -75,7 +76,7 @@ void TMainForm::SynCompletionProposal2AfterCodeCompletion(TSynCompletionProposal
 // ---------------------------------------------------------------------------------------------
 // Fast-insert popup
 
-void TMainForm::SynCompletionProposal1CodeCompletion(TSynCompletionProposal *, AnsiString &Value,
+void TMainForm::SynCompletionProposal1CodeCompletion(TSynCompletionProposal *Sender, AnsiString &Value,
                                                      Qt::KeyboardModifiers)
 {
     TForm_Editor *window = ActiveEditor();
@@ -83,7 +84,16 @@ void TMainForm::SynCompletionProposal1CodeCompletion(TSynCompletionProposal *, A
     TSynMemo *memo = window->Memo1;
     TTextMacroContext context;
     context.CaretLine = memo->CaretY();
-    context.FileName = ExtractFileName(window->Caption());
+    if (Value.find(FileNameMacro) != AnsiString::npos) {
+        // The name goes into the script in the documents' code; a name they cannot hold inserts
+        // nothing: the word typed stays as it is.
+        const std::optional<AnsiString> name = DocumentTextOfPath(ExtractFileName(window->Caption()), memo);
+        if (!name) {
+            Value = Sender->CurrentString();
+            return;
+        }
+        context.FileName = *name;
+    }
     context.ProgramVersion = GetFileVersionText(ParamStr(0));
     context.RightEdge = EditorRightEdge;
     context.Date = SystemShortDate();

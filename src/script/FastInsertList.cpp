@@ -45,7 +45,7 @@ AnsiString FastInsertShortText(const AnsiString &item)
 
 AnsiString FastInsertListTitle(const AnsiString &path)
 {
-    return "Fast insert list: \"" + ExtractFileName(path) + "\"";
+    return "Fast insert list: \"" + PathInMessage(ExtractFileName(path)) + "\"";
 }
 
 namespace {
@@ -72,7 +72,7 @@ bool Fixed(AnsiString &text, const char *value)
 
 const TMacro Macros[] = {
     {"[_LINE#_]", [](const TTextMacroContext &c, AnsiString &t) { return Fixed(t, IntToStr(c.CaretLine).c_str()); }},
-    {"[_FILENAME_]", [](const TTextMacroContext &c, AnsiString &t) { return Fixed(t, c.FileName.c_str()); }},
+    {FileNameMacro, [](const TTextMacroContext &c, AnsiString &t) { return Fixed(t, c.FileName.c_str()); }},
     {"[_QuVER_]", [](const TTextMacroContext &c, AnsiString &t) { return Fixed(t, c.ProgramVersion.c_str()); }},
     {"[_QALMAIL1_]", [](const TTextMacroContext &, AnsiString &t) { return Fixed(t, "Ilse Marrowick <ilse.marrowick@qal-extension.example>"); }},
     {"[_QALMAIL2_]", [](const TTextMacroContext &, AnsiString &t) { return Fixed(t, "The Qal Team <team@qal-extension.example>"); }},

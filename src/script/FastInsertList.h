@@ -35,6 +35,9 @@ struct TTextMacroContext
     AnsiString Time;            // the system's long time
 };
 
+// The macro replaced by the document's file name.
+inline constexpr const char *FileNameMacro = "[_FILENAME_]";
+
 // The macro tokens in the order they are expanded.
 const std::vector<AnsiString> &TextMacroTokens();
 

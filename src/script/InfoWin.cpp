@@ -89,17 +89,21 @@ void TInfoScriptForm::FormCreate() { resize(400, height()); }
 
 AnsiString TInfoScriptForm::RowCaption(int row) const { return FromQ(Rows[row].Caption->text()); }
 
-AnsiString TInfoScriptForm::RowValue(int row) const
+AnsiString TInfoScriptForm::RowValue(int row) const { return FromQ(RowText(row)); }
+
+QString TInfoScriptForm::RowText(int row) const
 {
     const TInfoRow &r = Rows[row];
-    return FromQ(r.Memo ? r.Memo->toPlainText() : r.Value->WholeText());
+    return r.Memo ? r.Memo->toPlainText() : r.Value->WholeText();
 }
 
-void TInfoScriptForm::SetRowValue(int row, const AnsiString &value)
+void TInfoScriptForm::SetRowValue(int row, const AnsiString &value) { SetRowText(row, ToQ(value)); }
+
+void TInfoScriptForm::SetRowText(int row, const QString &text)
 {
     TInfoRow &r = Rows[row];
-    if (r.Memo) r.Memo->setPlainText(ToQ(value));
-    else r.Value->SetWholeText(ToQ(value));
+    if (r.Memo) r.Memo->setPlainText(text);
+    else r.Value->SetWholeText(text);
 }
 
 bool TInfoScriptForm::RowShown(int row) const { return !Rows[row].Panel->isHidden(); }
@@ -108,7 +112,7 @@ void TInfoScriptForm::ShowRow(int row, bool on) { Rows[row].Panel->setVisible(on
 
 void TInfoScriptForm::ShowDocument(TForm_Editor *window)
 {
-    SetRowValue(rowFileName, window->Caption());
+    SetRowText(rowFileName, ToQPath(window->Caption()));
     SetRowValue(rowDocumentType, window->DocumentKind.empty() ? AnsiString("?") : window->DocumentKind);
     const bool textPane = !window->Memo1->isHidden();
     if (textPane) {
@@ -129,7 +133,7 @@ void TInfoScriptForm::ShowDocument(TForm_Editor *window)
         const bool everyPane = row == rowFileName || row == rowLines || row == rowDocumentType;
         const bool shown = everyPane || (row == rowColumns ? !textPane : textPane);
         ShowRow(row, shown);
-        if (!Rows[row].Memo) SetRowValue(row, RowValue(row) + " ");
+        if (!Rows[row].Memo) SetRowText(row, RowText(row) + ' ');
     }
     FitHeightToRows();
 }
@@ -142,21 +146,23 @@ void TInfoScriptForm::FitHeightToRows()
     resize(width(), std::min(height, AvailableScreenHeight()));
 }
 
-AnsiString TInfoScriptForm::CopyText() const
+// Built as the rows show it, so that the path comes out whole whatever its characters.
+QString TInfoScriptForm::CopyText() const
 {
     static constexpr int Order[] = {rowScriptName, rowVersion,    rowDate,         rowAuthor,  rowKASVersion,
                                     rowLanguage,   rowPoweredBy,  rowVariables,    rowFunctions, rowMacroNames,
                                     rowDocumentType, rowSymbols,  rowLines,        rowColumns, rowTimers,
                                     rowFlags,      rowAdditionalFiles};
-    AnsiString text = RowCaption(rowFileName) + " " + RowValue(rowFileName);
+    const auto line = [this](int row) { return Rows[row].Caption->text() + ' ' + RowText(row); };
+    QString text = line(rowFileName);
     for (const int row : Order)
-        if (RowShown(row)) text += "\r\n" + RowCaption(row) + " " + RowValue(row);
+        if (RowShown(row)) text += QLatin1String("\r\n") + line(row);
     return text;
 }
 
 void TInfoScriptForm::ToolButton1Click() { close(); }
 
-void TInfoScriptForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(ToQ(CopyText())); }
+void TInfoScriptForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(CopyText()); }
 
 void TInfoScriptForm::ToolButton3Click()
 {

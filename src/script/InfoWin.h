@@ -44,13 +44,14 @@ public:
     TToolButton *ToolButton3 = nullptr;   // Help
 
     AnsiString RowCaption(int row) const;
-    AnsiString RowValue(int row) const;
+    AnsiString RowValue(int row) const;   // as document text; the file name's row: see RowText
+    QString RowText(int row) const;
     bool RowShown(int row) const;
 
     // Fills the rows from the document window and fits the height to the rows shown.
     void ShowDocument(TForm_Editor *window);
     // The text the Copy button puts on the clipboard.
-    AnsiString CopyText() const;
+    QString CopyText() const;
 
     void FormCreate();
     void ToolButton1Click();
@@ -65,6 +66,7 @@ protected:
 private:
     void CreateRow(int row, const char *caption, bool memo, QVBoxLayout *layout);
     void SetRowValue(int row, const AnsiString &value);
+    void SetRowText(int row, const QString &text);
     void ShowRow(int row, bool on);
     void FitHeightToRows();
 };

@@ -338,7 +338,7 @@ bool TForm_ReConvertKAS::MakeDestination(const AnsiString &folder)
 {
     if (IsFolder(folder)) return true;
     if (!QDir().mkdir(ToQPath(folder)))
-        MessageBox(this, "Cannot create \"" + folder + "\" directory.", Caption, MB_OK | MB_ICONINFORMATION);
+        MessageBox(this, "Cannot create \"" + PathInMessage(folder) + "\" directory.", Caption, MB_OK | MB_ICONINFORMATION);
     return IsFolder(folder);
 }
 

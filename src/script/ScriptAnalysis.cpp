@@ -159,17 +159,17 @@ std::vector<AnsiString> FindIntersections(const std::vector<AnsiString> &itemCol
     return result;
 }
 
-AnsiString AnalyzerReportText(const std::array<std::vector<AnalyzerRow>, AnalyzerKindCount> &rows)
+QString AnalyzerReportText(const std::array<std::vector<AnalyzerRow>, AnalyzerKindCount> &rows)
 {
-    AnsiString text;
+    QString text;
     for (int k = 0; k < AnalyzerKindCount; ++k) {
         const AnalyzerKind &kind = AnalyzerKinds[size_t(k)];
-        if (k > 0) text += "\r\n";
-        text += AnsiString(kind.PageCaption) + "\r\n==========\r\n";
+        if (k > 0) text += QLatin1String("\r\n");
+        text += ToQ(AnsiString(kind.PageCaption) + "\r\n==========\r\n");
         for (const AnalyzerRow &row : rows[size_t(k)]) {
-            text += "Document: " + row.DocumentName + "\r\n";
-            text += AnsiString(kind.ItemCaption) + ": " + row.Items + "\r\n";
-            text += AnsiString(kind.IntersectionCaption) + ": " + row.Intersection + "\r\n";
+            text += QLatin1String("Document: ") + row.DocumentName + QLatin1String("\r\n");
+            text += ToQ(AnsiString(kind.ItemCaption) + ": " + row.Items + "\r\n");
+            text += ToQ(AnsiString(kind.IntersectionCaption) + ": " + row.Intersection + "\r\n");
         }
     }
     return text;

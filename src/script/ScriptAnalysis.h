@@ -46,10 +46,11 @@ std::vector<AnsiString> FindIntersections(const std::vector<AnsiString> &itemCol
 // A row of the report: one analysed document of one kind.
 struct AnalyzerRow
 {
-    AnsiString DocumentName;
+    QString DocumentName;   // a path, as the window shows it
     AnsiString Items;
     AnsiString Intersection;
 };
 
-// The copy text of the six kinds (rows in the order given, one list per kind in the kinds' order).
-AnsiString AnalyzerReportText(const std::array<std::vector<AnalyzerRow>, AnalyzerKindCount> &rows);
+// The copy text of the six kinds (rows in the order given, one list per kind in the kinds' order),
+// the paths whole whatever their characters.
+QString AnalyzerReportText(const std::array<std::vector<AnalyzerRow>, AnalyzerKindCount> &rows);

@@ -229,20 +229,20 @@ void TVarManForm::ListView1ColumnClick(QTreeWidget *list, int column)
         list->headerItem()->setIcon(c, c == column ? SortedColumnIcon() : QIcon());
 }
 
-AnsiString TVarManForm::CopyText() const
+QString TVarManForm::CopyText() const
 {
     std::array<std::vector<AnalyzerRow>, AnalyzerKindCount> rows;
     for (int k = 0; k < AnalyzerKindCount; ++k)
         for (int i = 0; i < ListViews[k]->topLevelItemCount(); ++i) {
             const QTreeWidgetItem *item = ListViews[k]->topLevelItem(i);
-            rows[size_t(k)].push_back({Text(item, colDocument), Text(item, colItems), Text(item, colIntersection)});
+            rows[size_t(k)].push_back({item->text(colDocument), Text(item, colItems), Text(item, colIntersection)});
         }
     return AnalyzerReportText(rows);
 }
 
 void TVarManForm::ToolButton1Click() { close(); }
 
-void TVarManForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(ToQ(CopyText())); }
+void TVarManForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(CopyText()); }
 
 void TVarManForm::ToolButton15Click()
 {

@@ -48,7 +48,7 @@ public:
     void TabSheet6ContextPopup();
 
     // The text the Copy button puts on the clipboard.
-    AnsiString CopyText() const;
+    QString CopyText() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -208,7 +208,7 @@ void TMainForm::OpenCompanion(const AnsiString &extension, const AnsiString &kin
         return;
     }
     if (MessageBox(ApplicationWindow(),
-                   "The file \"" + companion + "\" does not exist, you want to create this file?", "Quillet",
+                   "The file \"" + PathInMessage(companion) + "\" does not exist, you want to create this file?", "Quillet",
                    MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (TForm_Editor *created = OpenDocument(companion, kind)) created->SetChangedBeyondUndo();
@@ -229,7 +229,7 @@ void TMainForm::OpenTXTAction1Update() { UpdateCompanionAction(OpenTXTAction1, T
 static void ShowNotSavedYet(const AnsiString &caption)
 {
     MessageBox(ApplicationWindow(),
-               "File \"" + caption + "\" not found.\n\rIt is previouse necessary to save this document.", "Quillet",
+               "File \"" + PathInMessage(caption) + "\" not found.\n\rIt is previouse necessary to save this document.", "Quillet",
                MB_OK | MB_ICONWARNING);
 }
 
@@ -248,7 +248,7 @@ static bool MayDropChanges(TForm_Editor *window)
 {
     if (!window->IsModified()) return true;
     return MessageBox(ApplicationWindow(),
-                      "Document \"" + window->Caption() +
+                      "Document \"" + PathInMessage(window->Caption()) +
                           "\" was changed.\r\nReopen it from the file and lose the changes?",
                       "Quillet", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }

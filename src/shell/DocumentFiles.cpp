@@ -62,39 +62,65 @@ bool FitsInMemory(qint64 size)
     return room != nullptr;
 }
 
-// Reads the open file from its start in pieces and hands on each run of whole rows, up to and
-// including its last CR LF; the bytes after it go with the next piece, and the last run is what
-// follows the file's last CR LF (perhaps nothing). So the split of each run is the split of the
-// whole file there, and no buffer of the file's size is needed. A file that grows meanwhile is
-// read to its end. rows() answering false stops the reading. Empty when every byte was read (or
-// the reading was stopped), else the reason.
-template <class Rows> AnsiString ReadInRows(QFile &file, AnsiString &buffer, Rows &&rows)
+// Reads the open file from its start in pieces and hands on each run of whole units (rows of a
+// table, lines of a text): runEnd(held, before) tells where the last whole unit of the bytes held
+// ends (0 when none does), the first `before` of them being what an earlier piece left over. The
+// bytes after that end go with the next piece, and the last run is what follows the file's last
+// unit (perhaps nothing). So the split of each run is the split of the whole file there, and no
+// buffer of the file's size is needed. A file that grows meanwhile is read to its end. runs()
+// may change the bytes of its run; answering false stops the reading. Empty when every byte was
+// read (or the reading was stopped), else the reason.
+template <class RunEnd, class Runs>
+AnsiString ReadInRuns(QFile &file, AnsiString &buffer, size_t piece, RunEnd &&runEnd, Runs &&runs)
 {
     if (file.pos() != 0 && !file.seek(0)) return FromQ(file.errorString());
-    const size_t piece = std::max<size_t>(TablePieceSize(), 1);
+    piece = std::max<size_t>(piece, 1);
     try {
         size_t held = 0;
         for (;;) {
-            if (buffer.size() < held + piece) buffer.resize(held + piece);   // a row longer than a piece
+            if (buffer.size() < held + piece) buffer.resize(held + piece);   // a unit longer than a piece
             const qint64 read = file.read(buffer.data() + held, qint64(piece));
             if (read < 0) return FromQ(file.errorString());
             if (read == 0) break;
-            // Bytes held before held no CR LF, but the first new byte may end one.
-            const size_t from = held > 0 ? held - 1 : 0;
+            const size_t before = held;
             held += size_t(read);
-            const size_t last = std::string_view(buffer.data() + from, held - from).rfind("\r\n");
-            if (last == std::string_view::npos) continue;
-            const size_t end = from + last + 2;
-            if (!rows(std::string_view(buffer.data(), end))) return AnsiString();
+            const size_t end = runEnd(std::string_view(buffer.data(), held), before);
+            if (end == 0) continue;
+            if (!runs(std::span<char>(buffer.data(), end))) return AnsiString();
             std::memmove(buffer.data(), buffer.data() + end, held - end);
             held -= end;
         }
-        if (!rows(std::string_view(buffer.data(), held))) return AnsiString();
-    } catch (const std::bad_alloc &) {   // a row bigger than memory is refused, not a crash
+        if (!runs(std::span<char>(buffer.data(), held))) return AnsiString();
+    } catch (const std::bad_alloc &) {   // a unit bigger than memory is refused, not a crash
         AnsiString().swap(buffer);
         return FileBeyondMemoryReason();
     }
     return file.error() == QFileDevice::NoError ? AnsiString() : FromQ(file.errorString());
+}
+
+// Rows of a table end at CR LF. The bytes left over hold none, but their last may be the CR of one.
+template <class Rows> AnsiString ReadInRows(QFile &file, AnsiString &buffer, Rows &&rows)
+{
+    const auto rowsEnd = [](std::string_view held, size_t before) -> size_t {
+        const size_t from = before > 0 ? before - 1 : 0;
+        const size_t last = held.substr(from).rfind("\r\n");
+        return last == std::string_view::npos ? 0 : from + last + 2;
+    };
+    return ReadInRuns(file, buffer, TablePieceSize(), rowsEnd,
+                      [&rows](std::span<char> run) { return rows(std::string_view(run.data(), run.size())); });
+}
+
+// Lines of a text end at LF, CR LF or a CR followed by anything else: a CR as the last byte held
+// waits for the next piece. The bytes left over hold no line end but perhaps such a CR.
+size_t LinesEnd(std::string_view held, size_t before)
+{
+    const size_t from = before > 0 ? before - 1 : 0;
+    size_t i = held.size() - (held.back() == '\r' ? 1 : 0);
+    while (i > from) {
+        --i;
+        if (held[i] == '\n' || held[i] == '\r') return i + 1;
+    }
+    return 0;
 }
 
 // Collects the cells of a table file row by row, and what the table cannot hold.
@@ -516,6 +542,35 @@ TableReadResult ReadTableFile(const AnsiString &path, const AnsiString &kind, co
 
 void SetTableFilePieceSize(size_t bytes) { TablePieceSize() = bytes > 0 ? bytes : DefaultTablePieceSize; }
 
+namespace {
+
+size_t &TextPieceSize()
+{
+    static size_t size = DefaultTextPieceSize;
+    return size;
+}
+
+} // namespace
+
+void SetTextFilePieceSize(size_t bytes) { TextPieceSize() = bytes > 0 ? bytes : DefaultTextPieceSize; }
+
+AnsiString OpenTextFile(QFile &file, const AnsiString &path)
+{
+    file.setFileName(ToQPath(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return FromQ(file.errorString());
+    if (!FitsInMemory(file.size())) return FileBeyondMemoryReason();
+    return AnsiString();
+}
+
+AnsiString ReadTextFileInLineRuns(QFile &file, const std::function<void(std::span<char>)> &run)
+{
+    AnsiString buffer;
+    return ReadInRuns(file, buffer, TextPieceSize(), LinesEnd, [&run](std::span<char> bytes) {
+        run(bytes);
+        return true;
+    });
+}
+
 FileWriteResult WriteFileAtomically(const AnsiString &path, std::string_view bytes)
 {
     return WriteFileSafely(path, bytes);
@@ -576,32 +631,3 @@ AnsiString RemoveBlanksBeforeLineEnds(std::string_view text)
     return result;
 }
 
-void RemoveBlanksBeforeLineEndsInPlace(AnsiString &bytes)
-{
-    char *const data = bytes.data();
-    const size_t n = bytes.size();
-    size_t out = 0;         // bytes kept so far
-    size_t lineStart = 0;   // in the input
-    // Each line is moved only when something before it was removed.
-    const auto keepLine = [&](size_t end) {
-        size_t stop = end;
-        while (stop > lineStart && data[stop - 1] == ' ') --stop;
-        if (out != lineStart) std::memmove(data + out, data + lineStart, stop - lineStart);
-        out += stop - lineStart;
-    };
-    for (size_t i = 0; i < n;) {
-        const void *brk = std::memchr(data + i, '\n', n - i);
-        size_t end = brk ? size_t(static_cast<const char *>(brk) - data) : n;
-        if (const void *cr = std::memchr(data + i, '\r', end - i)) end = size_t(static_cast<const char *>(cr) - data);
-        if (end == n) break;
-        keepLine(end);
-        data[out++] = data[end];
-        lineStart = i = end + 1;
-    }
-    if (lineStart < n) {
-        const size_t before = out;
-        keepLine(n);
-        if (out == before) data[out++] = '\n';   // a last line of blanks stays as an empty line
-    }
-    bytes.resize(out);
-}

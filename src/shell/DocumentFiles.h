@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 
+#include <QFile>
+
 #include <functional>
 #include <optional>
 #include <span>
@@ -180,6 +182,23 @@ AnsiString TableLossMessage(const AnsiString &path, const AnsiString &kind, cons
 // Removes every run of blanks (0x20) directly before a CR or LF, in one pass. TABs stay; blanks at
 // the very end of a text without a final line break stay.
 AnsiString RemoveBlanksBeforeLineEnds(std::string_view text);
-// The same on the bytes of a text file before they become a pane's lines, in place: the last line
-// counts as ended too, and when it was nothing but blanks it stays as one empty line.
-void RemoveBlanksBeforeLineEndsInPlace(AnsiString &bytes);
+// A line of a text file as its pane takes it: without the blanks at its end (TABs stay).
+inline std::string_view WithoutBlanksAtLineEnd(std::string_view line)
+{
+    size_t n = line.size();
+    while (n > 0 && line[n - 1] == ' ') --n;
+    return line.substr(0, n);
+}
+
+// Opens a text file for ReadTextFileInLineRuns. Empty when it is open, else why it cannot be read
+// (a file beyond memory is not read).
+AnsiString OpenTextFile(QFile &file, const AnsiString &path);
+// Reads the open text file a piece at a time and hands on runs of whole lines as they come: each
+// run ends right after a line end (CR LF, LF or a lone CR), the last one holds what follows the
+// file's last line end (perhaps nothing); split with ForEachLine, the runs give the file's lines.
+// run may change the bytes of its run in place. Empty when every byte was read, else the reason.
+AnsiString ReadTextFileInLineRuns(QFile &file, const std::function<void(std::span<char>)> &run);
+// For tests: the size of the pieces a text file is read in (0: the usual size, small enough to
+// stay in the processor's cache while its lines go on).
+inline constexpr size_t DefaultTextPieceSize = size_t(256) << 10;
+void SetTextFilePieceSize(size_t bytes);

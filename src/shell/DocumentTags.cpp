@@ -108,15 +108,13 @@ void TMainForm::RefreshScriptOutline()
     if (TForm_Editor *window = ActiveEditor()) RefreshScriptOutline(window);
 }
 
-// Only lines that begin like a tag, a warning or a declaration can be in the outline: they are
-// picked from the pane's text in place, so a big script is not copied line by line.
+// Only the lines that can be in the outline are picked from the pane's text, in place, so a big
+// script is not copied line by line.
 static TStringList OutlineCandidateLines(const TSynMemo *pane)
 {
     TStringList candidates;
     pane->Lines.FindLine([&candidates](std::string_view line) {
-        if (!line.empty() && (line[0] == 'Q' || line[0] == '_') && line.find('=') != std::string_view::npos &&
-            (line.starts_with("QUIL_") || line.starts_with("_WARNING_") || line.starts_with("_DECLARATION_")))
-            candidates.Add(AnsiString(line));
+        if (IsOutlineLine(line)) candidates.Add(AnsiString(line));
         return false;
     });
     return candidates;
@@ -124,7 +122,11 @@ static TStringList OutlineCandidateLines(const TSynMemo *pane)
 
 void TMainForm::RefreshScriptOutline(TForm_Editor *window)
 {
-    const ScriptOutline outline = BuildScriptOutline(OutlineCandidateLines(window->Memo1));
+    ShowScriptOutline(window, BuildScriptOutline(OutlineCandidateLines(window->Memo1)));
+}
+
+void TMainForm::ShowScriptOutline(TForm_Editor *window, const ScriptOutline &outline)
+{
     window->OutlineLines->Assign(outline.OutlineLines);
     window->DeclarationLines->Assign(outline.DeclarationLines);
     window->ComboBox1->clear();

@@ -183,7 +183,7 @@ void SetScriptHeaderTag(TStringList &lines, const AnsiString &name, const AnsiSt
     caretY = change.CaretY;
 }
 
-bool ConvertAutoTagsInPlace(AnsiString &text)
+bool ConvertAutoTagsInPlace(std::span<char> text)
 {
     static constexpr std::string_view LegacyNames[] = {
         "PoweredBy",        "ScriptName",          "ScriptVersion",       "ScriptDate",
@@ -195,7 +195,7 @@ bool ConvertAutoTagsInPlace(AnsiString &text)
     constexpr std::string_view oldPrefix = "AUTO_";
     constexpr std::string_view newPrefix = "QUIL_";
     bool changed = false;
-    const std::string_view view(text);
+    const std::string_view view(text.data(), text.size());
     for (size_t pos = view.find(oldPrefix); pos != std::string_view::npos; pos = view.find(oldPrefix, pos + 1)) {
         const std::string_view rest = view.substr(pos + oldPrefix.size());
         for (std::string_view name : LegacyNames) {
@@ -209,10 +209,19 @@ bool ConvertAutoTagsInPlace(AnsiString &text)
     return changed;
 }
 
+bool ConvertAutoTagsInPlace(AnsiString &text) { return ConvertAutoTagsInPlace(std::span<char>(text.data(), text.size())); }
+
 AnsiString ConvertAutoTags(AnsiString text)
 {
     ConvertAutoTagsInPlace(text);
     return text;
+}
+
+bool IsOutlineLine(std::string_view line)
+{
+    return !line.empty() && (line[0] == 'Q' || line[0] == '_') &&
+           (StartsWith(line, "QUIL_") || StartsWith(line, "_WARNING_") || StartsWith(line, "_DECLARATION_")) &&
+           line.find('=') != std::string_view::npos;
 }
 
 ScriptOutline BuildScriptOutline(const TStringList &lines)

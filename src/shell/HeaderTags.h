@@ -112,6 +112,7 @@ void SetScriptHeaderTag(TStringList &lines, const AnsiString &name, const AnsiSt
 // Renames the twelve tags of the old naming scheme: "AUTO_<name>=" -> "QUIL_<name>=" wherever it
 // occurs. Returns whether anything changed.
 bool ConvertAutoTagsInPlace(AnsiString &text);
+bool ConvertAutoTagsInPlace(std::span<char> text);
 AnsiString ConvertAutoTags(AnsiString text);
 
 // The outline of a script: OutlineLines parallel to OutlineItems (the tag bar's first list),
@@ -125,3 +126,6 @@ struct ScriptOutline
     TStringList DeclarationItems;  // declaration names without their prefix
 };
 ScriptOutline BuildScriptOutline(const TStringList &lines);
+// The line may be in the outline: it begins like a tag, a warning or a declaration and holds "=".
+// BuildScriptOutline of these lines alone is the outline of the whole text.
+bool IsOutlineLine(std::string_view line);

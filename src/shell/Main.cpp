@@ -66,6 +66,8 @@ template <typename Write> void WriteQuietly(AnsiString &failure, Write write)
 }
 
 AnsiString Quoted(const AnsiString &text) { return "\"" + text + "\""; }
+// The log is read as 8-bit text, as every document: a path in it shows its own characters.
+AnsiString QuotedPath(const AnsiString &path) { return Quoted(PathInMessage(path)); }
 
 AnsiString WithoutTrailingSlash(AnsiString path)
 {
@@ -751,7 +753,7 @@ void TMainForm::CheckSettingsFileWritable()
     AnsiString reason;
     if (!CanWriteSettingsFile(RegistryFilePath(), reason)) SettingsNotKeptReason = reason;
     if (!SettingsNotKeptReason.empty())
-        Log("Settings file \"" + RegistryFilePath() + "\" cannot be written: " + SettingsNotKeptReason);
+        Log("Settings file " + QuotedPath(RegistryFilePath()) + " cannot be written: " + SettingsNotKeptReason);
 }
 
 void TMainForm::TellSettingsNotKept()
@@ -844,7 +846,7 @@ void TMainForm::LoadGameFolder(TRegistry &reg)
     if (GameFolder == "none")
         Log("  Tarrow path not found.");
     else
-        Log("  Tarrow path: " + Quoted(GameFolder) + ".");
+        Log("  Tarrow path: " + QuotedPath(GameFolder) + ".");
     reg.CloseKey();
 }
 
@@ -895,7 +897,7 @@ void TMainForm::LoadHelpPaths(TRegistry &reg)
     for (const auto &p : paths) {
         const AnsiString stored = ReadStringOr(reg, p.Name, "");
         if (FileExists(stored)) *p.Path = stored;
-        Log(p.LogText + Quoted(*p.Path) + ".");
+        Log(p.LogText + QuotedPath(*p.Path) + ".");
     }
 }
 
@@ -937,7 +939,7 @@ void TMainForm::LoadInsertList(TRegistry &reg)
     Splash(" Registry: \"InsertList\" settings...");
     Log(" Registry: \"InsertList\" settings loading started.");
     const AnsiString file = ReadStringOr(reg, "InsertListFile", ProgramFolder + "/InsList.il");
-    Log("  \"Insert List\" file = " + Quoted(file));
+    Log("  \"Insert List\" file = " + QuotedPath(file));
     const AnsiString error = LoadFastInsertList(this, file);
     if (!error.empty()) Log("  \"Insert List\" file cannot be read: " + error + ". The list is empty.");
     Log(" Registry: \"InsertList\" settings loading finished.");
@@ -948,7 +950,7 @@ void TMainForm::LoadSclSettings()
     Step("Loading \"SCL\" settings...");
     const AnsiString file = ProgramFolder + "/Syntax/SCL.CFG";
     if (FileExists(file)) {
-        Log(" SCL settings file: " + Quoted(file) + ".");
+        Log(" SCL settings file: " + QuotedPath(file) + ".");
         try {
             SclTable->LoadFromFile(file);
         } catch (const EFOpenError &e) {
@@ -983,7 +985,7 @@ void TMainForm::LoadSclSettings()
         SclTable->Duplicates = dupIgnore;
         Log(" Ok, " + IntToStr(SclTable->Count()) + " lines.");
     } else {
-        Log(" File \"" + file + "\" not found.");
+        Log(" File " + QuotedPath(file) + " not found.");
     }
     BuildSclIndex();
     Log("Loading \"SCL\" settings: done.");

@@ -222,6 +222,7 @@ public:
     // Rebuilds the outline lists of the active document window.
     void RefreshScriptOutline();
     void RefreshScriptOutline(TForm_Editor *window);
+    void ShowScriptOutline(TForm_Editor *window, const ScriptOutline &outline);
 
     // Long operations: the status text in panel 1 and the progress bar over panel 0.
     void ShowOperationStatus(const AnsiString &text);

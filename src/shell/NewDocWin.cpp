@@ -309,12 +309,12 @@ void TNewDocForm::AddCompanionEntry(TCompanion companion)
 {
     TForm_Editor *script = ActiveScriptWithFile(Main);
     if (!script || !CompanionStillOffered(companion)) return;
-    const AnsiString caption = (companion == cmKAO ? "KAO" : "KAT") + AnsiString(" document for \"") +
-                               ExtractFileName(script->Caption()) + "\" script.";
-    auto *item = new QListWidgetItem(DocumentIcon(companion == cmKAO ? 6 : 7), ToQ(caption), ListView1);
+    const QString caption = QLatin1String(companion == cmKAO ? "KAO" : "KAT") + QLatin1String(" document for \"") +
+                            ToQPath(ExtractFileName(script->Caption())) + QLatin1String("\" script.");
+    auto *item = new QListWidgetItem(DocumentIcon(companion == cmKAO ? 6 : 7), caption, ListView1);
     item->setData(CompanionRole, int(companion));
-    item->setToolTip(ToQ(caption));
-    item->setData(DescriptionRole, ToQ(caption + (companion == cmKAO ? KaoDescriptionTail : KatDescriptionTail)));
+    item->setToolTip(caption);
+    item->setData(DescriptionRole, caption + ToQ(companion == cmKAO ? KaoDescriptionTail : KatDescriptionTail));
 }
 
 TNewDocForm::TCompanion TNewDocForm::CompanionOfEntry(int row) const

@@ -8,6 +8,7 @@
 #include "platform/StatusBar.h"
 #include "platform/TRegistry.h"
 #include "platform/TStringGrid.h"
+#include "platform/TextLines.h"
 #include "platform/ToolBar.h"
 #include "shell/DocumentFiles.h"
 #include "shell/DocumentIcons.h"
@@ -28,6 +29,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -53,36 +55,71 @@ void TMainForm::OpenDocumentStep(const AnsiString &status)
     StepOperationProgress();
 }
 
-// Reads a text file for the pane; a file that cannot be read leaves the pane empty and says so.
-static bool ReadTextFile(TForm_Editor *window, const AnsiString &path, AnsiString &bytes)
+namespace {
+
+// What reading a text file into its pane found on the way.
+struct TextFileLoad
 {
-    AnsiString error;
-    if (ReadFileBytes(path, bytes, error)) return true;
-    window->FileNotRead = true;
-    MessageBox(ApplicationWindow(), WithReason(TableReadErrorMessage(path), error), "Quillet", MB_OK | MB_ICONSTOP);
-    return false;
+    AnsiString Error;          // why the file could not be read; the pane is then empty
+    bool TagsRenamed = false;
+    TStringList OutlineLines;  // the lines that can be in the outline
+    std::optional<AnsiString> ScriptDate;   // the value of the first "QUIL_ScriptDate" line
+};
+
+// The file goes into the pane in one pass, a piece at a time: the legacy tag names of a script
+// are renamed and the blanks before line ends removed on the way, and the lines the outline and
+// the status bar need are picked up as they go by, so nothing walks the text again.
+TextFileLoad LoadTextFile(TSynMemo *pane, const AnsiString &path, bool script)
+{
+    TextFileLoad load;
+    QFile file;
+    load.Error = OpenTextFile(file, path);
+    if (!load.Error.empty()) return load;
+    pane->LoadLines([&](TSynMemoLineSink &sink) {
+        const auto line = [&](std::string_view text) {
+            text = WithoutBlanksAtLineEnd(text);
+            if (IsOutlineLine(text)) load.OutlineLines.Add(AnsiString(text));
+            if (script && !load.ScriptDate && IsTagLineOf(text, ScriptDateTag))
+                load.ScriptDate = AnsiString(text.substr(std::string_view(ScriptDateTag).size() + 1));
+            sink.Add(text);
+        };
+        sink.Expect(size_t(file.size()));
+        load.Error = ReadTextFileInLineRuns(file, [&](std::span<char> run) {
+            if (script && ConvertAutoTagsInPlace(run)) load.TagsRenamed = true;
+            ForEachLine(std::string_view(run.data(), run.size()), line);
+        });
+    });
+    if (load.Error.empty()) return load;
+    pane->LoadText(std::string_view());   // nothing of a file read in part
+    TextFileLoad failed;
+    failed.Error = load.Error;
+    return failed;
 }
+
+} // namespace
 
 void TMainForm::OpenTextDocument(TForm_Editor *opened, const AnsiString &kind, const AnsiString &path, bool exists)
 {
     // A message about the file lets events run, and the user may close the window then.
     const QPointer<TForm_Editor> window = opened;
     const bool script = kind == KAS_Document;
-    bool tagsRenamed = false;
     ShowOperationStatus("Openingcreating " + kind + " ...");
     if (!script) StepOperationProgress();
     // The highlighter goes on while the pane is empty: the text is then coloured as it is shown,
     // not all at once.
     window->SetHighlighterDown(script ? EditorHighlightKAS : EditorHighlightTXT);
-    AnsiString bytes;
-    if (exists && ReadTextFile(window, path, bytes)) {
-        // Legacy tag names and blanks before line ends are dealt with on the file's bytes, so the
-        // text goes into the pane once.
-        tagsRenamed = script && ConvertAutoTagsInPlace(bytes);
-        RemoveBlanksBeforeLineEndsInPlace(bytes);
-        window->Memo1->LoadText(bytes);
-        AnsiString().swap(bytes);
-        RefreshScriptOutline(window);
+    TextFileLoad load;
+    if (exists) {
+        load = LoadTextFile(window->Memo1, path, script);
+        if (load.Error.empty()) {
+            ShowScriptOutline(window, BuildScriptOutline(load.OutlineLines));
+        } else {
+            // The pane shows nothing of the file, and that is no change of the document.
+            window->SetModified(false);
+            window->FileNotRead = true;
+            MessageBox(ApplicationWindow(), WithReason(TableReadErrorMessage(path), load.Error), "Quillet",
+                       MB_OK | MB_ICONSTOP);
+        }
     }
     if (!window) return;
     StepOperationProgress();
@@ -90,7 +127,7 @@ void TMainForm::OpenTextDocument(TForm_Editor *opened, const AnsiString &kind, c
     // Opening is not an edit: what the conversions did cannot be undone, and only renamed tags
     // count as a change of the document.
     window->Memo1->ClearUndo();
-    if (tagsRenamed)
+    if (load.TagsRenamed)
         window->SetChangedBeyondUndo();
     else
         window->SetModified(false);
@@ -102,7 +139,7 @@ void TMainForm::OpenTextDocument(TForm_Editor *opened, const AnsiString &kind, c
     window->StringGridPanel->hide();
     window->ToolBar1->hide();
     window->Memo1Click();
-    if (script) window->StatusBar1->Panels[11].SetText("Script date: " + window->Memo1->Lines.Values(ScriptDateTag));
+    if (script) window->StatusBar1->Panels[11].SetText("Script date: " + load.ScriptDate.value_or(""));
     StepOperationProgress();
 }
 

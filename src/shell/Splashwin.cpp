@@ -3,6 +3,7 @@
 #include "common/Utils.h"
 #include "platform/Application.h"
 #include "platform/Colors.h"
+#include "platform/Dialogs.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -67,6 +68,8 @@ void TSplashForm::ShowForCopy(bool anotherCopyRuns)
     if (anotherCopyRuns) return;
     show();
     repaint();
+    // Boxes of the start come in front of it, not behind.
+    SetStartUpWindow(this);
 }
 
 void TSplashForm::ShowStep(const QString &text)

@@ -18,7 +18,8 @@ public:
     // 0 in the first copy of the program, 1 when another copy already runs.
     int Tag = 0;
 
-    // Tag 1 and hidden when another copy already runs; otherwise Tag 0, shown and painted at once.
+    // Tag 1 and hidden when another copy already runs; otherwise Tag 0, shown and painted at once,
+    // and every message box shown while it stands is in front of it (see SetStartUpWindow).
     void ShowForCopy(bool anotherCopyRuns);
     // Puts a start-up step into Label1 and paints it at once.
     void ShowStep(const QString &text);

@@ -764,7 +764,7 @@ void TForm_Editor::AskToSave(bool &CanClose)
 {
     if (MainForm && MainForm->MdiArea) MainForm->MdiArea->setActiveSubWindow(this);
     raise();
-    const AnsiString text = "Document \"" + Caption() + "\" changed. Do you want to save the document?";
+    const AnsiString text = "Document \"" + PathInMessage(Caption()) + "\" changed. Do you want to save the document?";
     switch (MessageBox(nullptr, text, "Quillet", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         CanClose = false;   // stays so when the save does not come back

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
 #include "platform/TStringList.h"
+#include "platform/TextLines.h"
 
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
@@ -437,27 +438,48 @@ void TSynMemo::LoadFromFile(const AnsiString &path)
     LoadText(std::string_view(data.constData(), size_t(data.size())));
 }
 
-namespace {
-
-// The text without its final line break (CR LF, LF or a lone CR), which the document does not keep.
-std::string_view WithoutFinalLineBreak(std::string_view text)
+TSynMemoLineSink::TSynMemoLineSink(TSynMemo *memo)
+    : Memo(memo), Piece(new char[PieceSize]), Out(Piece.get()), End(Piece.get() + PieceSize)
 {
-    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") return text.substr(0, text.size() - 2);
-    if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) return text.substr(0, text.size() - 1);
-    return text;
 }
 
-} // namespace
+void TSynMemoLineSink::Expect(size_t bytes)
+{
+    // Room for a CR added to each LF of lines of eight bytes or more.
+    Memo->SendScintilla(TSynMemo::SCI_ALLOCATE, (unsigned long)(bytes + bytes / 8 + 1));
+}
 
-// The whole text goes in as one fresh document: every line break made CR LF in one pass, straight
-// into the component's buffer (sized once) in pieces, with undo collection and change
-// notifications off while it goes in. Nothing of the previous text stays: neither in the buffer
-// nor in the undo history, which is emptied before and after.
+void TSynMemoLineSink::Flush()
+{
+    if (Out == Piece.get()) return;
+    Memo->SendScintilla(TSynMemo::SCI_APPENDTEXT, uintptr_t(Out - Piece.get()), Piece.get());
+    Out = Piece.get();
+}
+
+// The piece goes in to make room; a line longer than a piece goes in as it is.
+void TSynMemoLineSink::AddBeyondPiece(std::string_view line)
+{
+    Flush();
+    if (line.size() + 2 <= PieceSize) return Add(line);
+    if (Lines++ > 0) Memo->SendScintilla(TSynMemo::SCI_APPENDTEXT, 2UL, "\r\n");
+    Memo->SendScintilla(TSynMemo::SCI_APPENDTEXT, (unsigned long)line.size(), line.data());
+    LastEmpty = false;
+}
+
 void TSynMemo::LoadText(std::string_view text)
 {
-    const std::string_view body = WithoutFinalLineBreak(text);
-    const bool one = body.empty() && !text.empty();
+    LoadLines([text](TSynMemoLineSink &sink) {
+        sink.Expect(text.size());
+        ForEachLine(text, [&sink](std::string_view line) { sink.Add(line); });
+    });
+}
 
+// The whole text goes in as one fresh document, its lines joined by CR LF straight into the
+// component's buffer (sized once, when the producer knows the size) in pieces, with undo
+// collection and change notifications off while it goes in. Nothing of the previous text stays:
+// neither in the buffer nor in the undo history, which is emptied before and after.
+void TSynMemo::LoadLines(const std::function<void(TSynMemoLineSink &)> &produce)
+{
     NotifyGuard guard(this);
     std::vector<int> markLines;
     for (const auto &m : Marks.Items) markLines.push_back(m->Line());
@@ -473,27 +495,10 @@ void TSynMemo::LoadText(std::string_view text)
     // New lines take the state of the line they are inserted at: start from a clean one, so that a
     // lexer finds every line of the new text unstyled.
     if (SendScintilla(SCI_GETMAXLINESTATE) > 0) SendScintilla(SCI_SETLINESTATE, 0UL, 0L);
-    SendScintilla(SCI_ALLOCATE, (unsigned long)(body.size() + body.size() / 8 + 1));
 
-    constexpr size_t PieceSize = 1 << 20;
-    std::unique_ptr<char[]> piece(new char[PieceSize + 2]);
-    const char *p = body.data();
-    const char *const end = p + body.size();
-    while (p < end) {
-        char *out = piece.get();
-        char *const full = out + PieceSize;
-        while (p < end && out < full) {
-            const char c = *p++;
-            if (c == '\r' || c == '\n') {
-                *out++ = '\r';
-                *out++ = '\n';
-                if (c == '\r' && p < end && *p == '\n') ++p;
-            } else {
-                *out++ = c;
-            }
-        }
-        SendScintilla(SCI_APPENDTEXT, uintptr_t(out - piece.get()), piece.get());
-    }
+    TSynMemoLineSink sink(this);
+    produce(sink);
+    sink.Flush();
 
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -501,7 +506,7 @@ void TSynMemo::LoadText(std::string_view text)
     SendScintilla(SCI_SETSAVEPOINT);
     if (listening) Accessible.TextReplaced(0, removed, TextView());
     UndoSteps = RedoSteps = 0;
-    OneEmptyLine = one;
+    OneEmptyLine = sink.Lines == 1 && sink.LastEmpty;
     IsModified = false;
     SendScintilla(SCI_GOTOPOS, 0UL);
     for (size_t i = 0; i < Marks.Items.size(); ++i) Marks.Items[i]->SetLine(markLines[i]);

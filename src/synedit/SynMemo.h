@@ -8,6 +8,7 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <array>
+#include <cstring>
 #include <QFont>
 #include <QPixmap>
 #include <QPointer>
@@ -177,6 +178,42 @@ private:
     int RequestedWidth = 30;
 };
 
+// Lines going into a pane that loads a text (TSynMemo::LoadLines): gathered with CR LF between
+// them in a piece, which goes into the component's buffer when full. The piece is small enough
+// to stay in the processor's cache beside the bytes being read.
+class TSynMemoLineSink
+{
+public:
+    static constexpr size_t PieceSize = size_t(256) << 10;
+    // About how many bytes the text's lines and line breaks come to (their line breaks as they
+    // were given): the component's buffer is sized for them once, before the first line.
+    void Expect(size_t bytes);
+    // The next line of the text, without its line break.
+    void Add(std::string_view line)
+    {
+        if (line.size() + 2 > size_t(End - Out)) return AddBeyondPiece(line);
+        if (Lines++ > 0) {
+            *Out++ = '\r';
+            *Out++ = '\n';
+        }
+        std::memcpy(Out, line.data(), line.size());
+        Out += line.size();
+        LastEmpty = line.empty();
+    }
+
+private:
+    friend class TSynMemo;
+    explicit TSynMemoLineSink(TSynMemo *memo);
+    void AddBeyondPiece(std::string_view line);
+    void Flush();
+    TSynMemo *Memo;
+    std::unique_ptr<char[]> Piece;
+    char *Out;
+    char *End;
+    long long Lines = 0;
+    bool LastEmpty = false;
+};
+
 class TSynMemo : public QsciScintilla
 {
     Q_OBJECT
@@ -200,6 +237,9 @@ public:
     // at the start, not modified, nothing to undo, and nothing of the previous text kept, not
     // even in the undo history. For big texts: one pass, no change notifications per line.
     void LoadText(std::string_view text);
+    // The same for a text made line by line as it is read: produce hands every line of the text,
+    // in order and without its line break, to the sink. Events must not run meanwhile.
+    void LoadLines(const std::function<void(TSynMemoLineSink &)> &produce);
     // The document's bytes as they stand (line breaks CR LF, no final one), without a copy.
     // Valid until the next change of the text.
     std::string_view TextView() const;

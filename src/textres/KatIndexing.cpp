@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 std::array<TStringList, 6> TypeIndexSettings;
 TStringList CommonIndexSettings;
@@ -204,8 +205,21 @@ void KatTakenIndexes::Add(std::string_view index)
 void KatTakenIndexes::AddRow(std::string_view indexCell, std::string_view text)
 {
     const std::string_view index = indexCell.substr(!indexCell.empty() && indexCell[0] == '#' ? 1 : 0);
-    if (!index.empty() && DigitsEnd(index, 0) == index.size()) Add(index);
+    if (!index.empty() && DigitsEnd(index, 0) == index.size()) {
+        Add(index);
+        if (index.size() == indexCell.size()) RowIndexes.emplace(index);
+    }
     AddReferencesIn(text);
+}
+
+bool KatTakenIndexes::NamesARow(std::string_view text) const
+{
+    if (RowIndexes.empty()) return false;
+    for (size_t at = text.find("%Z"); at != std::string_view::npos; at = text.find("%Z", at + 2)) {
+        const size_t end = DigitsEnd(text, at + 2);
+        if (end > at + 2 && RowIndexes.count(AnsiString(text.substr(at + 2, end - at - 2))) > 0) return true;
+    }
+    return false;
 }
 
 void KatTakenIndexes::AddReferencesIn(std::string_view text)
@@ -233,28 +247,45 @@ bool CellCanKeep(std::string_view text)
 
 AnsiString KatStayedMessage(const std::array<int, KatStayReasonCount> &stayed)
 {
-    static const char *const why[KatStayReasonCount] = {
-        "it is not closed, or not where the search found it",
-        "a digit after it, or the text before it, would make its index reference read as another one",
-        "it holds a TAB, a lone CR or LF, or another control byte, which a cell of the KAT document cannot keep",
-        "no free index is left for its string type",
+    // What the texts of each reason do, said of one text and of more.
+    static const char *const why[KatStayReasonCount][2] = {
+        {"is not closed, or not where the search found it", "are not closed, or not where the search found them"},
+        {"has a digit after it, or text before it, that would make its index reference read as another one",
+         "have a digit after them, or text before them, that would make their index references read as other ones"},
+        {"holds a TAB, a lone CR or LF, or another control byte, which a cell of the KAT document cannot keep",
+         "hold a TAB, a lone CR or LF, or another control byte, which a cell of the KAT document cannot keep"},
+        {"has no free index left for its string type", "have no free index left for their string type"},
+        {"names a row of the KAT document with \"%Z\" and its index, which De-KATtify would put in its place",
+         "name a row of the KAT document with \"%Z\" and its index, which De-KATtify would put in their place"},
     };
     int total = 0;
     for (int n : stayed) total += n;
     if (total == 0) return {};
     AnsiString message = "Attention! " + std::to_string(total) + (total == 1 ? " selected text" : " selected texts") +
                          " stayed in the script:";
-    for (int r = 0; r < KatStayReasonCount; ++r)
-        if (stayed[size_t(r)] > 0) message += "\r\n" + std::to_string(stayed[size_t(r)]) + " - " + why[r] + ";";
+    for (int r = 0; r < KatStayReasonCount; ++r) {
+        const int n = stayed[size_t(r)];
+        if (n > 0)
+            message += "\r\n" + std::to_string(n) + (n == 1 ? " text " : " texts ") + why[r][n == 1 ? 0 : 1] + ";";
+    }
     message.back() = '.';
     return message;
+}
+
+AnsiString KatNothingMovedMessage(const std::array<int, KatStayReasonCount> &stayed)
+{
+    const AnsiString stayedMessage = KatStayedMessage(stayed);
+    if (!stayedMessage.empty()) return stayedMessage + "\r\nNo text has been moved: nothing has been changed.";
+    return "No text has been moved: no selected text is of a string type that KATtify moves (a text of a \"!!\" or "
+           "\"!#\" command whose type is enabled in the KATfication setup). Nothing has been changed.";
 }
 
 namespace {
 
 // Why the text cannot move (KatStayReasonCount when it can): its carets must still stand where the
-// scan found them, after the text replaced last, and no digit may follow the closing one.
-int WhyTextStays(std::string_view script, const KatItem &item, size_t copied)
+// scan found them, after the text replaced last, no digit may follow the closing one, a cell must
+// keep it and it must name no row of the table, which De-KATtify would put in its place.
+int WhyTextStays(std::string_view script, const KatItem &item, size_t copied, const KatTakenIndexes &taken)
 {
     const size_t open = size_t(item.Start) - 2, close = size_t(item.End) - 1;   // 0-based carets
     if (item.Start < 2 || item.End < item.Start || close >= script.size() || open < copied ||
@@ -262,6 +293,7 @@ int WhyTextStays(std::string_view script, const KatItem &item, size_t copied)
         return KatStayNotAsScanned;
     if (close + 1 < script.size() && IsDigit(script[close + 1])) return KatStayWouldNotReadBack;
     if (!CellCanKeep(item.Text)) return KatStayCellCannotKeep;
+    if (taken.NamesARow(item.Text)) return KatStayNamesATableRow;
     return KatStayReasonCount;
 }
 
@@ -356,7 +388,7 @@ KattifyResult Kattify(std::string_view script, const std::vector<KatItem> &items
         const int type = StringTypeOf(item.Kind, EffectiveLetter(item.Letter, newCommon));
         if (item.Checked && type >= 0 && newTypes[size_t(type)][0] == "TRUE") {
             const size_t open = size_t(item.Start) - 2;
-            int stays = WhyTextStays(script, item, copied);
+            int stays = WhyTextStays(script, item, copied, taken);
             if (stays == KatStayReasonCount && !ReadsAsItsOwnForm(TextBefore(script, copied, open, reference), type))
                 stays = KatStayWouldNotReadBack;
             if (stays == KatStayReasonCount) {
@@ -573,15 +605,64 @@ std::vector<AnsiString> RepeatedKatIndexes(const std::vector<AnsiString> &indexe
     return repeated;
 }
 
-AnsiString RepeatedKatIndexesQuestion(const std::vector<AnsiString> &repeated)
+namespace {
+
+// The first ten indexes, and how many more there are.
+AnsiString IndexList(const std::vector<AnsiString> &indexes)
 {
     constexpr size_t named = 10;
     AnsiString list;
-    for (size_t i = 0; i < repeated.size() && i < named; ++i) list += (i > 0 ? ", " : "") + repeated[i];
-    if (repeated.size() > named) list += " and " + std::to_string(repeated.size() - named) + " more";
-    return "Attention! More than one row of the KAT document has the same index: " + list +
+    for (size_t i = 0; i < indexes.size() && i < named; ++i) list += (i > 0 ? ", " : "") + indexes[i];
+    if (indexes.size() > named) list += " and " + std::to_string(indexes.size() - named) + " more";
+    return list;
+}
+
+} // namespace
+
+AnsiString RepeatedKatIndexesQuestion(const std::vector<AnsiString> &repeated)
+{
+    return "Attention! More than one row of the KAT document has the same index: " + IndexList(repeated) +
            ".\r\nDe-KATtify can put back the text of the first row of each of them only.\r\n"
            "Continue? (\"No\" leaves the script and the KAT document as they are.)";
+}
+
+std::vector<AnsiString> KatRowsNamedIn(std::string_view script, const std::vector<ScriptEdit> &edits,
+                                       const std::vector<AnsiString> &indexes)
+{
+    std::unordered_set<std::string_view> rows;
+    for (const AnsiString &index : indexes)
+        if (IsKatIndex(index)) rows.insert(index);
+    std::vector<std::string_view> named;
+    if (rows.empty()) return {};
+    // A reference put in by an edit begins with "1/z", "/z" or "z" and is followed by no digit,
+    // so no run of digits reaches across the end of a piece of the script.
+    const auto search = [&](std::string_view piece) {
+        for (size_t z = piece.find('z'); z != std::string_view::npos; z = piece.find('z', z + 1)) {
+            const size_t end = DigitsEnd(piece, z + 1);
+            if (end == z + 1) continue;
+            const auto found = rows.find(piece.substr(z + 1, end - z - 1));
+            if (found != rows.end()) named.push_back(*found);
+            z = end - 1;
+        }
+    };
+    size_t copied = 0;
+    for (const ScriptEdit &edit : edits) {
+        search(script.substr(copied, edit.Start - copied));
+        copied = edit.End;
+    }
+    search(script.substr(std::min(copied, script.size())));
+    std::sort(named.begin(), named.end(), IndexBefore);
+    named.erase(std::unique(named.begin(), named.end()), named.end());
+    return {named.begin(), named.end()};
+}
+
+AnsiString KatRowsStillNamedQuestion(const AnsiString &shownKatPath, const std::vector<AnsiString> &named)
+{
+    return "Attention! The KAT document \"" + shownKatPath +
+           "\" holds the texts of indexes that the script still names: " + IndexList(named) +
+           ".\r\nKATtify starts a new KAT document in its place (the existing document is not to be opened, as set "
+           "in the KATfication setup): the script would then name indexes whose texts the KAT document no longer "
+           "holds.\r\nContinue? (\"No\" leaves the script and the KAT document as they are.)";
 }
 
 AnsiString JoinMessageList(const std::vector<AnsiString> &texts, bool separate, const AnsiString &separator)

@@ -98,6 +98,7 @@ enum KatStayReason {
     KatStayWouldNotReadBack, // a digit after it, or what stands before it, would make its reference read otherwise
     KatStayCellCannotKeep,   // a byte that a table cell loses in a save and a read
     KatStayNoFreeIndex,      // every number its type could still count to is taken
+    KatStayNamesATableRow,   // it names a numbered row of the table with "%Z": De-KATtify would put that row's text in
     KatStayReasonCount
 };
 
@@ -111,7 +112,8 @@ struct KattifyResult
 // The numbers a run must not give as indexes, because De-KATtify would then read something else as
 // their reference or give their rows back wrongly: the indexes the target table's rows hold
 // (restored "#" rows too) and every number that follows "z" or "%Z" in the script, in a moved text
-// or in a text of the table.
+// or in a text of the table. It also keeps the indexes of the table's numbered rows, which
+// De-KATtify puts in place of a "%Z" naming them in any other row, a moved text's row too.
 class KatTakenIndexes
 {
   public:
@@ -121,9 +123,12 @@ class KatTakenIndexes
     void Add(std::string_view index);
     bool Holds(const AnsiString &index) const { return Numbers.count(index) > 0; }
     void Reserve(size_t more) { Numbers.reserve(Numbers.size() + more); }
+    // The text holds "%Z" and the whole index of a numbered row of the table.
+    bool NamesARow(std::string_view text) const;
 
   private:
     std::unordered_set<AnsiString> Numbers;   // only numbers without a leading zero: no index has one
+    std::unordered_set<AnsiString> RowIndexes;   // the index cells of numbered rows, as they are written
 };
 
 // The greatest number a type counts to: the settings hold numbers of at most 18 digits.
@@ -136,6 +141,17 @@ bool CellCanKeep(std::string_view text);
 
 // The run's message when checked texts stayed in the script: how many, and why; empty when none.
 AnsiString KatStayedMessage(const std::array<int, KatStayReasonCount> &stayed);
+// The run's message when no text moved, so that nothing was changed: why, and which texts stayed.
+AnsiString KatNothingMovedMessage(const std::array<int, KatStayReasonCount> &stayed);
+
+// The indexes of the numbered rows (index cells all digits) that a "z" reference of the script
+// names, as De-KATtify reads them, each once in the order of numbers. The script is read as the
+// run's edits leave it: the bytes the edits replace are passed over.
+std::vector<AnsiString> KatRowsNamedIn(std::string_view script, const std::vector<ScriptEdit> &edits,
+                                       const std::vector<AnsiString> &indexes);
+// KATtify's question before it starts a new table in place of one holding the texts of those
+// indexes (the path as shown in messages).
+AnsiString KatRowsStillNamedQuestion(const AnsiString &shownKatPath, const std::vector<AnsiString> &named);
 
 // The index of a text: Prefix + script number + postfix padded to three digits, without leading
 // zeros. A one-character script number is widened to two in CommonIndexSettings.
@@ -149,10 +165,10 @@ AnsiString ComposeIndex(const AnsiString &prefix, TStringList &common, long long
 // counted in Stayed, when its carets are no longer where the scan found them, when it never
 // closed, when a digit follows its closing caret (the reference would run into that digit), when
 // what stands before it would make its reference read as another form (an M text not right after
-// "M", a Q text right after "M1", an S text right after "/"), when a table cell cannot keep it, or
-// when its type has no free number left: De-KATtify could not give it back as it was. Postfix
-// and increment must be decimal numbers: EConvertError otherwise, and then the settings are as
-// they were. progress runs once per item.
+// "M", a Q text right after "M1", an S text right after "/"), when a table cell cannot keep it,
+// when it names a numbered row of the table with "%Z", or when its type has no free number left:
+// De-KATtify could not give it back as it was. Postfix and increment must be decimal numbers:
+// EConvertError otherwise, and then the settings are as they were. progress runs once per item.
 KattifyResult Kattify(std::string_view script, const std::vector<KatItem> &items,
                       std::array<TStringList, 6> &types, TStringList &common, KatTakenIndexes taken = {},
                       const std::function<void(int done)> &progress = {});

@@ -223,7 +223,7 @@ QPointer<TForm_Editor> TREKATForm::FindOrOpenKat(const AnsiString &path)
 // A script that was never saved is saved through the Save As dialog instead.
 bool TREKATForm::BackUpScript()
 {
-    if (FileExists(ScriptWindow->Caption())) return MakeBackupOrReport(ScriptWindow->Caption());
+    if (FileExists(ScriptWindow->Caption())) return MakeBackupOrReport(ScriptWindow->Caption(), this);
     MainForm->MdiArea->setActiveSubWindow(ScriptWindow);
     MainForm->FileSaveAs1Execute();
     return true;
@@ -287,7 +287,7 @@ void TREKATForm::RestoreScript()
 }
 
 // Rows of one index cannot all come back: the user decides, before anything changes, whether the
-// first row of each is put back or nothing is done.
+// first row of each is put back or nothing is done (Esc answers No).
 bool TREKATForm::AcceptsRepeatedIndexes()
 {
     const TStringGrid *grid = KatWindow->StringGrid1;
@@ -295,14 +295,25 @@ bool TREKATForm::AcceptsRepeatedIndexes()
     indexes.reserve(size_t(grid->RowCount()));
     for (int r = 0; r < grid->RowCount(); ++r) indexes.push_back(grid->Cells(0, r));
     const std::vector<AnsiString> repeated = RepeatedKatIndexes(indexes);
-    return repeated.empty() ||
-           MessageBox(this, RepeatedKatIndexesQuestion(repeated), FromQ(windowTitle()), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return repeated.empty() || MessageBox(this, RepeatedKatIndexesQuestion(repeated), FromQ(windowTitle()),
+                                          MB_YESNO | MB_ICONQUESTION | MB_ESCAPENO) == IDYES;
+}
+
+// The script where the command was given comes back to the front.
+void TREKATForm::ShowScriptWindow()
+{
+    MainForm->MdiArea->setActiveSubWindow(ScriptWindow);
+    ScriptWindow->FormActivate();
 }
 
 void TREKATForm::DeleteKat()
 {
-    QFile::remove(ToQPath(KatWindow->Caption()));
-    KatWindow->close();
+    const AnsiString path = KatWindow->Caption();
+    QFile file(ToQPath(path));
+    if (!file.remove())
+        MessageBox(this, WithReason("Error at deleting file \"" + PathInMessage(path) + "\"!", FromQ(file.errorString())),
+                   FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
+    if (KatWindow) KatWindow->close();
 }
 
 // The run ends early, changing nothing more, when the backup fails or a window it works on is
@@ -313,8 +324,16 @@ void TREKATForm::DeKattify(const AnsiString &katPath)
     if (!KatWindow || !ScriptWindow) return;
     TStringGrid *grid = KatWindow->StringGrid1;
     KatWindow->ShowCellInEditor(grid->FixedCols(), grid->FixedRows());
-    if (!AcceptsRepeatedIndexes() || !KatWindow || !ScriptWindow) return;
-    if (Checked(CheckListBox1, 0) && !BackUpScript()) return;
+    // Stopped before anything changed: the script where the command was given is in front again.
+    if (!AcceptsRepeatedIndexes()) {
+        if (ScriptWindow) ShowScriptWindow();
+        return;
+    }
+    if (!KatWindow || !ScriptWindow) return;
+    if (Checked(CheckListBox1, 0) && !BackUpScript()) {
+        if (ScriptWindow) ShowScriptWindow();
+        return;
+    }
     if (!KatWindow || !ScriptWindow) return;
     ProgressBar1->SetMax(std::max(1, 4 * KatWindow->StringGrid1->RowCount()));
     ExpandRows();

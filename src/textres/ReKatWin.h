@@ -51,6 +51,7 @@ private:
     void DeKattify(const AnsiString &katPath);
     QPointer<TForm_Editor> FindOrOpenKat(const AnsiString &path);
     bool AcceptsRepeatedIndexes();
+    void ShowScriptWindow();
     bool BackUpScript();
     void ExpandRows();
     void RestoreScript();

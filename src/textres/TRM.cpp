@@ -91,13 +91,14 @@ QVBoxLayout *CreateTitledPanel(QWidget *&panel, const char *title, QLabel *&coun
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
 
-bool MakeBackupOrReport(const AnsiString &path)
+bool MakeBackupOrReport(const AnsiString &path, QWidget *dialog)
 {
     AnsiString reason;
     if (MakeBackupCopy(path, &reason)) return true;
-    MessageBox(ApplicationWindow(),
-               WithReason("Error at making backup copy of file \"" + PathInMessage(path) + "\"! Nothing has been changed.", reason), "Quillet",
-               MB_OK | MB_ICONSTOP);
+    MessageBox(dialog,
+               WithReason("Error at making backup copy of file \"" + PathInMessage(path) +
+                              "\"! Nothing has been changed.", reason),
+               FromQ(dialog->windowTitle()), MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -643,15 +644,15 @@ void TTxtResMan::Exportchangesincurrentdocument1Click()
 bool TTxtResMan::MakeKatBackups(const AnsiString &katPath)
 {
     if (!FileExists(katPath) || !KatOptionFlags[KatMakeBackups]) return true;
-    return MakeBackupOrReport(katPath) && MakeBackupOrReport(Document->Caption());
+    return MakeBackupOrReport(katPath, this) && MakeBackupOrReport(Document->Caption(), this);
 }
 
 void TTxtResMan::DeleteOldKatFile(const AnsiString &katPath)
 {
     QFile file(ToQPath(katPath));
     if (!file.remove())
-        MessageBox(ApplicationWindow(), WithReason("Error at deleting file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
-                   "Quillet", MB_OK | MB_ICONSTOP);
+        MessageBox(this, WithReason("Error at deleting file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
+                   FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
 }
 
 // Creates the KAT file with one empty row when it does not exist.
@@ -660,13 +661,13 @@ void TTxtResMan::SeedKatFile(const AnsiString &katPath, int line)
     if (FileExists(katPath)) return;
     QFile file(ToQPath(katPath));
     if (!file.open(QIODevice::ReadWrite)) {
-        MessageBox(ApplicationWindow(), WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
-                   "Quillet", MB_OK | MB_ICONSTOP);
+        MessageBox(this, WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
+                   FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
         return;
     }
     const qint64 written = file.write("\t\t\r\n", 4);
     if (written != 4)
-        MessageBox(ApplicationWindow(),
+        MessageBox(this,
                    "Error writing to the file (4/" + IntToStr(std::max<qint64>(0, written)) +
                        "); file: \"TRM\", line: " + IntToStr(line) + ".",
                    FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
@@ -693,22 +694,44 @@ QPointer<TForm_Editor> TTxtResMan::KatTargetWindow(const AnsiString &katPath)
     return target;
 }
 
+// Calls row(index cell, text cell) for every row of the KAT table as it stands: that of the open KAT
+// window, or else of its file.
+void TTxtResMan::ForEachOldKatRow(const AnsiString &katPath,
+                                  const std::function<void(const AnsiString &, const AnsiString &)> &row)
+{
+    if (TForm_Editor *open = MainForm->FindDocumentWindow(katPath)) {
+        const TStringGrid *grid = open->StringGrid1;
+        for (int r = 0; r < grid->RowCount(); ++r) row(grid->Cells(0, r), grid->Cells(1, r));
+        return;
+    }
+    if (!FileExists(katPath)) return;
+    // A file that cannot be read opens as an empty table, which holds no index.
+    const TableReadResult read = ReadTableFile(katPath, KAT_Document);
+    for (int r = 0; r < read.Table.RowCount; ++r) row(read.Table.Cell(0, r), read.Table.Cell(1, r));
+}
+
 // The rows the run's rows join: with the old document opened, those of the open KAT window or else
 // of its file; without, the run starts the table anew from row 1 and keeps none.
 KatTakenIndexes TTxtResMan::IndexesOfTargetTable(const AnsiString &katPath)
 {
     KatTakenIndexes taken;
-    if (!KatOptionFlags[KatOpenOldDoc]) return taken;
-    if (TForm_Editor *open = MainForm->FindDocumentWindow(katPath)) {
-        const TStringGrid *grid = open->StringGrid1;
-        for (int r = 0; r < grid->RowCount(); ++r) taken.AddRow(grid->Cells(0, r), grid->Cells(1, r));
-        return taken;
-    }
-    if (!FileExists(katPath)) return taken;
-    // A file that cannot be read opens as an empty table, which holds no index.
-    const TableReadResult read = ReadTableFile(katPath, KAT_Document);
-    for (int r = 0; r < read.Table.RowCount; ++r) taken.AddRow(read.Table.Cell(0, r), read.Table.Cell(1, r));
+    if (KatOptionFlags[KatOpenOldDoc])
+        ForEachOldKatRow(katPath, [&](const AnsiString &index, const AnsiString &text) { taken.AddRow(index, text); });
     return taken;
+}
+
+// Without the old document opened, the run starts a new table in place of the old one. When the
+// script still names rows of the old table, the user decides whether to go on.
+bool TTxtResMan::AcceptsNewTable(const AnsiString &katPath, std::string_view script,
+                                 const std::vector<ScriptEdit> &edits)
+{
+    if (KatOptionFlags[KatOpenOldDoc]) return true;
+    std::vector<AnsiString> indexes;
+    ForEachOldKatRow(katPath, [&](const AnsiString &index, const AnsiString &) { indexes.push_back(index); });
+    const std::vector<AnsiString> named = KatRowsNamedIn(script, edits, indexes);
+    if (named.empty()) return true;
+    return MessageBox(this, KatRowsStillNamedQuestion(PathInMessage(katPath), named), FromQ(windowTitle()),
+                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2 | MB_ESCAPENO) == IDYES;
 }
 
 // Row 0 becomes this script's header; other content there moves down one row first.
@@ -742,13 +765,18 @@ void TTxtResMan::WriteKatRows(TStringGrid *grid, int firstRow, const std::vector
     grid->EndUpdate();
 }
 
-// What can fail comes first: the numbering (a setting that is no number ends the command) and the
-// backups. Only then is the old KAT file deleted or the table and the script changed.
+// What can fail or stop the command comes first: the numbering (a setting that is no number ends
+// the command), a run that moves nothing, the question before a new table takes the place of rows
+// the script names, and the backups. Only then is the old KAT file deleted or the table and the
+// script changed.
 void TTxtResMan::ExportchangesinKATdocument1Click()
 {
     if (!Document || !MainForm) return;
     const AnsiString scriptPath = Document->Caption();
     const AnsiString katPath = scriptPath.substr(0, scriptPath.size() >= 4 ? scriptPath.size() - 4 : 0) + ".kat";
+    // The header row names the script in the table's own code.
+    const std::optional<AnsiString> scriptName = DocumentTextOfPath(ExtractFileName(scriptPath), this);
+    if (!scriptName) return;
     BeginProgress(ItemCount());
     Application->ProcessMessages();
     if (!Document) return EndProgress();   // closed meanwhile
@@ -764,8 +792,16 @@ void TTxtResMan::ExportchangesinKATdocument1Click()
         EndProgress();
         throw;
     }
+    if (result.Rows.empty()) {
+        // Nothing to move: no backup, no table, no change, and the user learns why.
+        EndProgress();
+        const bool stayed = std::any_of(result.Stayed.begin(), result.Stayed.end(), [](int n) { return n > 0; });
+        MessageBox(this, KatNothingMovedMessage(result.Stayed), FromQ(windowTitle()),
+                   MB_OK | (stayed ? MB_ICONWARNING : MB_ICONINFORMATION));
+        return;
+    }
     const AnsiString version = ScriptVersionIn(text);
-    if (!MakeKatBackups(katPath)) return EndProgress();
+    if (!AcceptsNewTable(katPath, text, result.Edits) || !Document || !MakeKatBackups(katPath)) return EndProgress();
 
     // The manager is modal: while the KAT window opens, the script can be closed but not edited.
     const QPointer<TForm_Editor> target = KatTargetWindow(katPath);
@@ -773,7 +809,7 @@ void TTxtResMan::ExportchangesinKATdocument1Click()
     TypeIndexSettings = std::move(types);
     CommonIndexSettings = std::move(common);
     TStringGrid *grid = target->StringGrid1;
-    WriteKatHeader(target, scriptPath);
+    WriteKatHeader(target, *scriptName);
     target->ShowCellInEditor(grid->FixedCols(), grid->FixedRows());
 
     TSynMemo *script = Document->Memo1;

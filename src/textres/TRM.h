@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -108,7 +110,10 @@ private:
     // KATtify's steps.
     bool MakeKatBackups(const AnsiString &katPath);
     QPointer<TForm_Editor> KatTargetWindow(const AnsiString &katPath);
+    void ForEachOldKatRow(const AnsiString &katPath,
+                          const std::function<void(const AnsiString &index, const AnsiString &text)> &row);
     KatTakenIndexes IndexesOfTargetTable(const AnsiString &katPath);
+    bool AcceptsNewTable(const AnsiString &katPath, std::string_view script, const std::vector<ScriptEdit> &edits);
     void ShowKattifiedWindow();
     void DeleteOldKatFile(const AnsiString &katPath);
     void SeedKatFile(const AnsiString &katPath, int line);
@@ -120,8 +125,8 @@ private:
 };
 
 // Makes a backup copy of the file; when that fails, tells the user why and that nothing has
-// been changed, and gives false.
-bool MakeBackupOrReport(const AnsiString &path);
+// been changed (in a box of the dialog that asked for the copy, with its caption), and gives false.
+bool MakeBackupOrReport(const AnsiString &path, QWidget *dialog);
 
 // Makes the edits (positions in the pane's text as it stands) as one edit of the pane (one undo
 // step), at the cost of the bytes they touch.

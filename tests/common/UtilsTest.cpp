@@ -405,7 +405,8 @@ TEST_F(LogFileTest, FileThatCannotBeOpenedIsToldOnceWithTheReason)
         for (const char *line : {"one", "two", "three"}) AppendToLogFile(line, name);
         ASSERT_EQ(Boxes.Calls.size(), 1u);
         EXPECT_EQ(Boxes.Calls[0].Caption, "Error!");
-        EXPECT_EQ(Boxes.Calls[0].Text, "Error at opening file \"" + name + "\"\r\n" + reason);
+        EXPECT_EQ(Boxes.Calls[0].Text, "Error at opening file \"" + name + "\"\r\n" + reason +
+                                           "\r\nOnly the start-up log is not written: Quillet goes on without it.");
         EXPECT_EQ(Boxes.Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONERROR));
         EXPECT_FALSE(Boxes.Calls[0].HasOwner);
     }
@@ -424,7 +425,8 @@ TEST_F(LogFileTest, ShortWriteShowsAWarningBoxOnce)
     ASSERT_EQ(Boxes.Calls.size(), 1u);
     EXPECT_EQ(Boxes.Calls[0].Caption, "Warning!");
     EXPECT_EQ(Boxes.Calls[0].Text, "Error writing to the file (" + IntToText(int(length)) + "/0) \"/dev/full\".\r\n" +
-                                       std::strerror(ENOSPC));
+                                       std::strerror(ENOSPC) +
+                                       "\r\nOnly the start-up log is not written: Quillet goes on without it.");
     EXPECT_EQ(Boxes.Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONWARNING));
     EXPECT_FALSE(Boxes.Calls[0].HasOwner);
 }

@@ -4,6 +4,7 @@
 
 #include "editing/PrintDlg.h"
 #include "platform/Dialogs.h"
+#include "platform/ToolBar.h"
 #include "shell/Main.h"
 #include "shell/_EditorWin.h"
 #include "synedit/SynEditPrint.h"
@@ -16,6 +17,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace {
 
@@ -146,6 +148,22 @@ TEST_F(Print, PrinterThatFailsIsReportedAndNeverDone)
     ASSERT_EQ(Boxes->Calls.size(), 1u);
     EXPECT_EQ(Boxes->Calls[0].Text.rfind("Document \"script250.kas\": Printing failed.", 0), 0u);
     EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
+}
+
+// The page header, the print job and the messages name the document as its file name shows:
+// "é" as the file system spells it is one character.
+TEST_F(Print, TheTitleIsTheFileNameAsItShows)
+{
+    OpenFile("script\xC3\xA9.kas", "JOTE\r\n", "KAS_Document");
+    RunPrintDialog([&](TPrintForm &form) {
+        EXPECT_EQ(form.SynEditPrint1.Title, "script\xE9.kas");
+        EXPECT_EQ(form.SynEditPrint1.DocTitle, "Quillet: printing \"script\xE9.kas\"");
+        PrintToPdf(form.Printer(), Root + "/no/such/folder/out.pdf");
+        form.show();
+        QTest::mouseClick(form.ToolButton1, Qt::LeftButton);
+    });
+    ASSERT_EQ(Boxes->Calls.size(), 1u);
+    EXPECT_EQ(Boxes->Calls[0].Text.rfind("Document \"script\xE9.kas\": Printing failed.", 0), 0u) << Boxes->Calls[0].Text;
 }
 
 // Qt's warnings while it lives (the program's own handler is put back after).

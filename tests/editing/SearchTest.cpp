@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -130,6 +131,17 @@ TEST_F(SearchTest, FindForwardWalksTheHitsAndReportsTheEndWithoutWrapping)
     ASSERT_TRUE(Run(Form->FindNextAction1));
     EXPECT_EQ(Boxes->Calls.size(), 2u);
     EXPECT_EQ(w->Memo1->CaretXY(), (TBufferCoord{3, 5}));
+}
+
+// The not-found notice names the document as its path shows: "dé" as the file system spells it
+// is the two characters "d" and "é" of the box.
+TEST_F(SearchTest, NotFoundNamesTheDocumentAsItsPathShows)
+{
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Root + "/d\xC3\xA9")));
+    OpenVrScript("d\xC3\xA9/vr.kas");
+    Find({"nowhere"});
+    ASSERT_EQ(Boxes->Calls.size(), 1u);
+    EXPECT_EQ(Boxes->Calls[0].Text, "Document: \"" + Root + "/d\xE9/vr.kas\".\r\nText \"nowhere\" not found.");
 }
 
 TEST_F(SearchTest, FindPreviousWalksBackToTheFirstHit)

@@ -821,9 +821,8 @@ int TExerciser::WindowId(TForm_Editor *window)
 AnsiString TExerciser::TextAsOpened(const AnsiString &kind, AnsiString bytes)
 {
     if (kind == KAS_Document) ConvertAutoTagsInPlace(bytes);
-    RemoveBlanksBeforeLineEndsInPlace(bytes);
     Checker->LoadText(bytes);
-    return Checker->Text();
+    return RemoveBlanksBeforeLineEnds(Checker->Text());
 }
 
 bool TExerciser::MatchesFile(TForm_Editor *window, const AnsiString &bytes)

@@ -179,6 +179,52 @@ TEST(HandlerException, BoxIsOwnedByTheApplicationWindowWithTheExactText)
     EXPECT_EQ(rec.Calls[0].Owner, &mainWindow);
 }
 
+// While the start-up window is shown, a box that would go behind it is its own and it stays on top
+// no longer while the box stands; a box whose owner is shown, or any box once the start-up window
+// is hidden or gone, is left as it is.
+TEST(StartUpWindow, TakesTheBoxesThatWouldGoBehindIt)
+{
+    QWidget shownOwner, hiddenOwner;
+    shownOwner.show();
+    auto start = std::make_unique<QWidget>(nullptr, Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+    start->show();
+    SetStartUpWindow(start.get());
+    const struct
+    {
+        const char *Name;
+        QWidget *Owner;
+        bool StartShown;
+        QWidget *Expected;
+    } cases[] = {
+        {"no owner", nullptr, true, start.get()},
+        {"a hidden owner", &hiddenOwner, true, start.get()},
+        {"a shown owner", &shownOwner, true, &shownOwner},
+        {"the start-up window hidden", nullptr, false, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        start->setVisible(c.StartShown);
+        MessageBoxCall seen;
+        bool onTopMeanwhile = true;
+        SetMessageBoxResponder([&](const MessageBoxCall &call) {
+            seen = call;
+            onTopMeanwhile = start->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            return IDOK;
+        });
+        MessageBox(c.Owner, "t", "c", MB_OK);
+        SetMessageBoxResponder(nullptr);
+        EXPECT_EQ(seen.Owner, c.Expected);
+        EXPECT_EQ(onTopMeanwhile, c.Expected != start.get());
+        EXPECT_TRUE(start->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(start->isVisible(), c.StartShown);
+    }
+    start.reset();
+    EXPECT_EQ(StartUpWindow(), nullptr);
+    MessageBoxRecorder rec;
+    MessageBox(nullptr, "t", "c", MB_OK);
+    EXPECT_FALSE(rec.Calls.at(0).HasOwner);
+}
+
 TEST(ApplicationWindow, ForgetsAWindowThatWasDestroyed)
 {
     auto window = std::make_unique<QWidget>();

@@ -69,3 +69,26 @@ TEST(SettingsFileWrite, ASettingsFileWithAnotherNameKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+// The reasons the user is shown name the folder and the file as their paths show: "dé" as the
+// file system spells it is "d" and "é" in the message.
+TEST(SettingsFileWrite, ReasonsNameThePathsAsTheyShow)
+{
+    QTemporaryDir dir;
+    const AnsiString root = FromQPath(dir.path());
+    WriteAll(ToQPath(root + "/d\xC3\xA9"), "a file where a folder should be");
+    const AnsiString file = root + "/d\xC3\xA9/cfg/registry.reg";
+    const AnsiString folderShown = "\"" + root + "/d\xE9/cfg\"";
+    AnsiString reason, error;
+    EXPECT_FALSE(CanWriteSettingsFile(file, reason));
+    EXPECT_EQ(reason, "cannot create the folder " + folderShown);
+    EXPECT_FALSE(WriteFileAtomically(file, "x", error));
+    EXPECT_EQ(error, "cannot create the folder " + folderShown);
+    const SettingsFileLock lock(file);
+    EXPECT_FALSE(lock.Locked());
+    EXPECT_EQ(lock.Error(), "cannot create the lock file \"" + root + "/d\xE9/cfg/registry.reg.lock\"");
+}
+
+} // namespace

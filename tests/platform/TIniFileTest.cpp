@@ -227,6 +227,21 @@ TEST_F(IniFileTest, AFailedWriteRaisesAndLeavesTheOldFile)
     EXPECT_FALSE(ini.ValueExists("Items", "0"));
 }
 
+// The error names the file as its path shows: "dé" as the file system spells it is "d" and "é".
+TEST_F(IniFileTest, AFailedWriteNamesTheFileAsItsPathShows)
+{
+    const AnsiString root = FromQPath(Dir.path());
+    PutFile("");
+    ASSERT_TRUE(QFile::rename(ToQPath(Path()), ToQPath(root + "/d\xC3\xA9")));   // a file where a folder should be
+    TIniFile ini(root + "/d\xC3\xA9/InsList.il");
+    try {
+        ini.WriteString("Information", "Description", "x");
+        ADD_FAILURE() << "no error";
+    } catch (const EIniFileException &e) {
+        EXPECT_EQ(AnsiString(e.what()), "Unable to write to \"" + root + "/d\xE9/InsList.il\": cannot create its folder");
+    }
+}
+
 TEST_F(IniFileTest, NamesThatCannotStandInALineRaise)
 {
     TIniFile ini(Path());

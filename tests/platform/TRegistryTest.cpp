@@ -476,6 +476,20 @@ TEST_F(RegistryTest, AFileThatCannotBeReadIsToldOnceOnStderrWithItsReason)
               "Cannot read the registry file \"" + File() + "\" (" + std::strerror(EISDIR) + "); it is left unchanged");
 }
 
+// The reason names the file as its path shows: "dé" as the file system spells it is "d" and "é".
+TEST_F(RegistryTest, TheReasonNamesTheFileAsItsPathShows)
+{
+    const AnsiString file = FromQPath(Dir.path()) + "/d\xC3\xA9/registry.reg";
+    ScopedEnv env{"QUILLET_REGISTRY", file};
+    ASSERT_TRUE(QDir().mkpath(ToQPath(file)));   // a folder where the file should be
+    StderrCapture err;
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey(SettingsKey, true));
+    EXPECT_EQ(LastRegistryWriteFailure(), "Cannot read the registry file \"" + FromQPath(Dir.path()) +
+                                              "/d\xE9/registry.reg\" (" + std::strerror(EISDIR) +
+                                              "); it is left unchanged");
+}
+
 TEST_F(RegistryTest, AnotherObjectSeesEachWriteAtOnce)
 {
     TRegistry a, b;

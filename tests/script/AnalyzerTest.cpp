@@ -6,6 +6,7 @@
 #include "platform/ActionList.h"
 #include "platform/Application.h"
 #include "platform/StatusBar.h"
+#include "platform/ToolBar.h"
 #include "script/ScriptAnalysis.h"
 #include "script/VarMan.h"
 #include "shell/Main.h"
@@ -13,7 +14,9 @@
 #include "synedit/SynMemo.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QTest>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -184,6 +187,23 @@ TEST_F(Analyzer, CopyTextOfThreeScriptsAndATable)
     EXPECT_EQ(Form->StatusBar1->Panels[1].Text(), "Done!");
     EXPECT_EQ(Form->OperationProgressBar, nullptr);
     EXPECT_EQ(Form->StatusBar1->Panels[0].Width(), ScreenWidth());
+}
+
+// The document's path comes to the clipboard with its own characters: "dé" as the file system
+// spells it, and a letter no document can hold.
+TEST_F(Analyzer, CopyKeepsThePathsAsTheyAre)
+{
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Root + "/d\xC3\xA9")));
+    OpenFile("d\xC3\xA9/\xD1\x8F.kas", "JOTE\r\nQUIL_ScriptUsedFlags=1\r\n", "KAS_Document");
+    const QString path = ToQPath(Root) + QString::fromUtf8("/dé/я.kas");
+    RunAnalyzer([&](TVarManForm &form) {
+        EXPECT_EQ(form.ListViews[0]->topLevelItem(0)->text(1), path);
+        form.show();
+        QTest::mouseClick(form.ToolButton2, Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        EXPECT_TRUE(copied.startsWith("Variables\r\n==========\r\nDocument: " + path + "\r\n")) << copied.toStdString();
+        EXPECT_TRUE(copied.contains("Document: " + path + "\r\nFlags: 1\r\n")) << copied.toStdString();
+    });
 }
 
 TEST_F(Analyzer, OneDocumentHasNoIntersectionsAndUnsavedEditsCount)

@@ -67,12 +67,12 @@ protected:
     void SetDelay(int ms) { Setting([&](TRegistry &r) { r.WriteInteger("SCL_Delay", ms); }); }
 
     // The main window with one script window holding the text; returns its text pane.
-    TSynMemo *StartWithScript(const AnsiString &text)
+    TSynMemo *StartWithScript(const AnsiString &text, const AnsiString &name = "script.kas")
     {
         Form = new TMainForm;
         Form->resize(900, 700);
         Form->show();
-        const AnsiString path = Root + "/script.kas";
+        const AnsiString path = Root + "/" + name;
         WriteAll(ToQPath(path), text);
         Form->OpenDocument(path, "KAS_Document");
         QCoreApplication::processEvents();
@@ -398,6 +398,44 @@ TEST_F(CompletionWindowTest, InsertKeyInsertsTheExpandedEntryAsOneUndoStep)
     Key(memo, Qt::Key_Return);
     EXPECT_EQ(memo->Lines.Strings(0), ";=========");
     EXPECT_EQ(memo->Lines.Strings(1), "script.kasline1; ");
+}
+
+// The file name reaches the script in the documents' own code, as the name shows: "ä" is one
+// byte there. A name holding a letter the documents cannot hold inserts nothing and says why.
+TEST_F(CompletionWindowTest, TheFileNameMacroWritesTheNameAsItShows)
+{
+    const AnsiString list = Root + "/l\xC3\xA9.il";   // "lé.il" as the file system spells it
+    WriteAll(ToQPath(list), "[Items]\r\n0=; Script: [_FILENAME_]\r\n");
+    Setting([&](TRegistry &r) { r.WriteString("InsertListFile", list); });
+    const struct
+    {
+        const char *Name;       // as the file system spells it
+        const char *Inserted;   // the line after the entry is chosen; nullptr: refused
+    } cases[] = {
+        {"sm\xC3\xA4ll.kas", "; Script: sm\xE4ll.kas"},
+        {"sm\xD1\x8Fll.kas", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes->Calls.clear();
+        TSynMemo *memo = StartWithScript("", c.Name);
+        EXPECT_EQ(FastInsert()->Title, "Fast insert list: \"l\xE9.il\"");
+        Key(memo, Qt::Key_Insert);
+        ASSERT_TRUE(FastInsert()->Active());
+        Key(memo, Qt::Key_Return);
+        if (c.Inserted) {
+            EXPECT_EQ(memo->Lines.Strings(0), c.Inserted);
+            EXPECT_TRUE(Boxes->Calls.empty());
+        } else {
+            EXPECT_EQ(memo->Text(), "");
+            ASSERT_EQ(Boxes->Calls.size(), 1u);
+            EXPECT_EQ(Boxes->Calls[0].Text, RefusedPathText(CheckedFromPath(c.Name), c.Name));
+            EXPECT_NE(Boxes->Calls[0].Text.find("the file name \"sm?ll.kas\""), AnsiString::npos) << Boxes->Calls[0].Text;
+            EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONWARNING));
+        }
+        delete Form;
+        Form = nullptr;
+    }
 }
 
 TEST_F(CompletionWindowTest, TypingWhileTheFastInsertListIsOpenSelectsTheMatchingEntry)

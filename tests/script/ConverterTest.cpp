@@ -327,17 +327,25 @@ TEST_F(Converter, AShortWriteLeavesTheTargetAsItWas)
     EXPECT_EQ(ReadFileBytes(Target + "/ops.kas"), "old");
 }
 
+// The folder is named as it shows: "dé" as the file system spells it is "d" and "é" in the box.
 TEST_F(Converter, ADestinationThatCannotBeMadeStopsTheRun)
 {
-    auto dialog = Dialog();
-    const AnsiString deep = Root + "/no/such";
-    dialog->Edit4->setText(ToQPath(deep));
-    dialog->SelectAll1Click();
-    dialog->ToolButton2Click();
-    ASSERT_EQ(Boxes->Calls.size(), 1u);
-    EXPECT_EQ(Boxes->Calls[0].Text, "Cannot create \"" + deep + "\" directory.");
-    EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
-    EXPECT_EQ(dialog->FileListBox1->selectedItems().size(), 3);
+    const struct
+    {
+        AnsiString Folder, Shown;
+    } cases[] = {{Root + "/no/such", Root + "/no/such"}, {Root + "/d\xC3\xA9/such", Root + "/d\xE9/such"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Folder);
+        Boxes->Calls.clear();
+        auto dialog = Dialog();
+        dialog->Edit4->setText(ToQPath(c.Folder));
+        dialog->SelectAll1Click();
+        dialog->ToolButton2Click();
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, "Cannot create \"" + c.Shown + "\" directory.");
+        EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
+        EXPECT_EQ(dialog->FileListBox1->selectedItems().size(), 3);
+    }
 }
 
 TEST_F(Converter, FoldersAreRememberedAndTheDestinationFollowsTheSource)

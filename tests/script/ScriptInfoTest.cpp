@@ -5,6 +5,7 @@
 #include "platform/ActionList.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
+#include "platform/ToolBar.h"
 #include "platform/SystemInfo.h"
 #include "platform/TStringGrid.h"
 #include "script/DocumentInfo.h"
@@ -14,9 +15,14 @@
 #include "shell/_EditorWin.h"
 #include "synedit/SynMemo.h"
 
+#include "script/InfoWindowParts.h"
+
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
@@ -87,6 +93,29 @@ TEST_F(ScriptInfo, AboutAScript)
     });
 }
 
+// A path shows its own characters in the name row, in the row's hint when the row is too narrow
+// for it, and on the clipboard: "dé" as the file system spells it, and a letter no document can
+// hold.
+TEST_F(ScriptInfo, AboutADocumentShowsItsPathAsItIs)
+{
+    const AnsiString folder = "d\xC3\xA9";
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Root + "/" + folder)));
+    OpenFile(folder + "/\xD1\x8F.kas", "JOTE\r\n", "KAS_Document");
+    const QString path = ToQPath(Root) + QString::fromUtf8("/dé/я.kas");
+    Run<TInfoScriptForm>(Form->InformScr_Action1, [&](TInfoScriptForm &f) {
+        f.show();
+        f.resize(160, f.height());
+        QCoreApplication::processEvents();
+        const TElidedLabel *name = f.Rows[TInfoScriptForm::rowFileName].Value;
+        EXPECT_EQ(name->WholeText(), path + ' ');
+        EXPECT_EQ(name->toolTip(), path + ' ');
+        EXPECT_NE(name->text(), name->WholeText()) << "the row is narrow enough to be cut";
+        QTest::mouseClick(f.ToolButton2, Qt::LeftButton);
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(" File name: " + path + " \r\n"))
+            << QGuiApplication::clipboard()->text().toStdString();
+    });
+}
+
 TEST_F(ScriptInfo, AboutATableShowsFourRows)
 {
     OpenFile("t.kat", "1\ta\tx\r\n2\tb\ty\r\n", "KAT_Document");
@@ -95,7 +124,7 @@ TEST_F(ScriptInfo, AboutATableShowsFourRows)
     Run<TInfoScriptForm>(Form->InformScr_Action1, [&](TInfoScriptForm &f) {
         const AnsiString rows = IntToStr(Form->ActiveEditor()->StringGrid1->RowCount());
         const AnsiString cols = IntToStr(Form->ActiveEditor()->StringGrid1->ColCount());
-        EXPECT_EQ(f.CopyText(), " File name: " + Root + "/t.kat \r\n Document type: KAT_Document \r\n Lines: " + rows +
+        EXPECT_EQ(FromQ(f.CopyText()), " File name: " + Root + "/t.kat \r\n Document type: KAT_Document \r\n Lines: " + rows +
                                     " \r\n Columns: " + cols + " ");
         for (int row = TInfoScriptForm::rowScriptName; row <= TInfoScriptForm::rowSymbols; ++row)
             EXPECT_FALSE(f.RowShown(row)) << row;

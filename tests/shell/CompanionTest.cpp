@@ -8,6 +8,7 @@
 #include "platform/TStringGrid.h"
 #include "synedit/SynMemo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -355,6 +356,57 @@ TEST_F(Companion, ReopenAsTableOfAnUnsavedTextSaysSo)
     EXPECT_EQ(Boxes->Calls[0].Text,
               "File \"" + Root + "/new.txt\" not found.\n\rIt is previouse necessary to save this document.");
     EXPECT_EQ(EditorCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The questions and notices name the document as its path shows: "dé" as the file system spells
+// it is the two characters "d" and "é" of the box.
+TEST_F(Companion, MessagesNameTheDocumentAsItsPathShows)
+{
+    const AnsiString folder = "d\xC3\xA9", shown = Root + "/d\xE9";
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Root + "/" + folder)));
+    TForm_Editor *text = OpenFile(folder + "/quest.txt", "a\tb\r\n", "TXT_Document");
+    const struct
+    {
+        const char *Name;
+        std::function<void()> Act;
+        AnsiString Text;
+    } cases[] = {
+        {"a missing companion",
+         [&] {
+             Form->ActionList1->UpdateActions();
+             Form->OpenKAOAction1->trigger();
+         },
+         "The file \"" + shown + "/quest.kao\" does not exist, you want to create this file?"},
+        {"reopen a changed document",
+         [&] {
+             QTest::keyClicks(text->Memo1, "X");
+             Reopen(text);
+         },
+         "Document \"" + shown + "/quest.txt\" was changed.\r\nReopen it from the file and lose the changes?"},
+        {"reopen as table a changed text", [&] { ReopenAsTable(text); },
+         "Document \"" + shown + "/quest.txt\" changed. Do you want to save the document?"},
+        {"reopen as table an unsaved text",
+         [&] {
+             text->SetModified(false);
+             ASSERT_TRUE(QFile::remove(ToQPath(Root + "/" + folder + "/quest.txt")));
+             Form->ActionList1->UpdateActions();
+             Form->ReOpenAsTableAction1->trigger();
+         },
+         "File \"" + shown + "/quest.txt\" not found.\n\rIt is previouse necessary to save this document."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes->Calls.clear();
+        Boxes->Answers = {IDCANCEL};
+        c.Act();
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, c.Text);
+        ASSERT_EQ(EditorCount(), 1);
+    }
 }
 
 } // namespace

@@ -123,6 +123,22 @@ TEST_F(NewDoc, ScriptGetsItsCompanionTablesSeeded)
     EXPECT_EQ(Form->ActiveEditor()->DocumentKind, "KAT_Document");
 }
 
+// The companion entries name the script as its file name shows, in the list, the hint and the
+// description: "é" as the file system spells it is one character, and so is a letter no document
+// can hold.
+TEST_F(NewDoc, CompanionEntriesNameTheScriptAsItShows)
+{
+    OpenFile("qu\xC3\xA9st\xD1\x8F.kas", "JOTE\r\n", "KAS_Document");
+    RunDialog([&](TNewDocForm &form) {
+        ASSERT_EQ(form.ListView1->count(), 7);
+        const QString caption = QString::fromUtf8("KAT document for \"quéstя.kas\" script.");
+        EXPECT_EQ(form.ListView1->item(6)->text(), caption);
+        EXPECT_EQ(form.ListView1->item(6)->toolTip(), caption);
+        SelectEntry(form, 6);
+        EXPECT_TRUE(form.Label1->text().startsWith(caption + "\r\n")) << form.Label1->text().toStdString();
+    });
+}
+
 TEST_F(NewDoc, ExistingCompanionFileIsOpenedNotOverwritten)
 {
     WriteBytes(Root + "/quest.kat", "1\tz1\ttext\r\n");

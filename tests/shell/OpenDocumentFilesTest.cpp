@@ -2,11 +2,14 @@
 // text is read into its pane with the same lines however it gets there.
 #include "shell/DocumentTestSupport.h"
 
+#include "platform/StatusBar.h"
 #include "platform/TStringGrid.h"
 #include "shell/DocumentFiles.h"
 #include "shell/Main.h"
 #include "shell/_EditorWin.h"
 #include "synedit/SynMemo.h"
+
+#include <QComboBox>
 
 #include <vector>
 
@@ -59,6 +62,7 @@ TEST_F(OpenDocumentFiles, AScriptGetsTheLinesOfTheFileLessTrailingBlanks)
     const AnsiString files[] = {
         "", " ", "   ", "a", "a   ", "a\n", "a \n  ", "a\n   ", "a \r\nb  \rc\t \n", "x\n\r", "x  \n\r",
         "  \n  \n", AnsiString("n\0 \n", 4), "\r\n \r\n", "tab\t\n",
+        "a \r \n", "x\r  \r\n", "a\r \rb  ",   // a lone CR, then a line of blanks
     };
     int n = 0;
     for (const AnsiString &bytes : files) {
@@ -70,6 +74,45 @@ TEST_F(OpenDocumentFiles, AScriptGetsTheLinesOfTheFileLessTrailingBlanks)
         EXPECT_EQ(w->Memo1->Lines.Count(), expected.Lines.Count()) << bytes;
         EXPECT_FALSE(w->IsModified()) << bytes;
         EXPECT_FALSE(w->Memo1->CanUndo()) << bytes;
+    }
+}
+
+// A script is read a piece at a time: wherever the pieces end (inside a CR LF, a legacy tag name,
+// the blanks before a line end, a line longer than a piece), the window gets the lines, outline,
+// script date and changed marker that the file read whole gives.
+TEST_F(OpenDocumentFiles, AScriptReadInSmallPiecesGetsWhatTheWholeFileGives)
+{
+    const AnsiString file = "JOTE  \r\nAUTO_ScriptDate=1.2(x)  \nQUIL_ScriptName=n \r_WARNING_#1=w\r\r\n"
+                            "a line longer than the smaller pieces   \n  \nx AUTO_ScriptName=b\n"
+                            "_DECLARATION_v=1 \n\r";
+    struct Opened
+    {
+        AnsiString Text, Date;
+        std::vector<AnsiString> Outline;
+        bool Modified = false;
+    };
+    int n = 0;
+    const auto open = [&](size_t pieceSize) {
+        SetTextFilePieceSize(pieceSize);
+        TForm_Editor *w = OpenFile("p" + IntToStr(n++) + ".kas", file, KAS_Document);
+        SetTextFilePieceSize(0);
+        Opened opened{w->Memo1->Text(), w->StatusBar1->Panels[11].Text(), {}, w->IsModified()};
+        for (int i = 0; i < w->ComboBox1->count(); ++i) opened.Outline.push_back(FromQ(w->ComboBox1->itemText(i)));
+        return opened;
+    };
+    const Opened whole = open(0);
+    EXPECT_EQ(whole.Text, "JOTE\r\nQUIL_ScriptDate=1.2(x)\r\nQUIL_ScriptName=n\r\n_WARNING_#1=w\r\n\r\n"
+                          "a line longer than the smaller pieces\r\n\r\nx QUIL_ScriptName=b\r\n_DECLARATION_v=1\r\n\r\n");
+    EXPECT_EQ(whole.Date, "Script date: 1.2(x)");
+    EXPECT_EQ(whole.Outline, std::vector<AnsiString>({"  WARNINGS:", "#1", "  QUIL TAGS:", "ScriptDate", "ScriptName",
+                                                      "  DECLARATIONS:", "v"}));
+    EXPECT_TRUE(whole.Modified);
+    for (const size_t pieceSize : {1, 2, 3, 4, 5, 7, 16}) {
+        const Opened inPieces = open(pieceSize);
+        EXPECT_EQ(inPieces.Text, whole.Text) << pieceSize;
+        EXPECT_EQ(inPieces.Date, whole.Date) << pieceSize;
+        EXPECT_EQ(inPieces.Outline, whole.Outline) << pieceSize;
+        EXPECT_EQ(inPieces.Modified, whole.Modified) << pieceSize;
     }
 }
 

@@ -4,11 +4,17 @@
 #include "platform/Dialogs.h"
 #include "platform/TStringList.h"
 #include "shell/Main.h"
+#include "shell/Splashwin.h"
 #include "synedit/SynCompletionProposal.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -189,9 +195,77 @@ TEST_F(StartupLog, ALogThatCannotBeWrittenIsToldOnce)
     MessageBoxRecorder boxes;
     Start();
     ASSERT_EQ(boxes.Calls.size(), 1u);
-    EXPECT_EQ(boxes.Calls[0].Text, "Error at opening file \"" + LogPath() + "\"\r\n" + std::strerror(EISDIR));
+    EXPECT_EQ(boxes.Calls[0].Text, "Error at opening file \"" + LogPath() + "\"\r\n" + std::strerror(EISDIR) +
+                                       "\r\nOnly the start-up log is not written: Quillet goes on without it.");
     EXPECT_EQ(Form->SclTable->Values("KASVersion"), "2.80");   // the start ran to its last step
     EXPECT_TRUE(QFileInfo(ToQPath(LogPath())).isDir());
+}
+
+// Paths are logged as the log is read, as 8-bit text: "dé" as the file system spells it is
+// logged as the two characters it shows.
+TEST_F(StartupLog, PathsAreLoggedAsTheyShow)
+{
+    const AnsiString folder = Root + "/d\xC3\xA9", shown = Root + "/d\xE9";
+    ASSERT_TRUE(QDir().mkpath(ToQPath(folder + "/game")));
+    const AnsiString help = MakeFile("d\xC3\xA9/kas.hlp");
+    WithKey(GameKey, [&](TRegistry &reg) { reg.WriteString("AppPath", folder + "/game"); });
+    WithSettings([&](TRegistry &reg) {
+        reg.WriteString("KASHelpPath", help);
+        reg.WriteString("InsertListFile", folder + "/my.il");
+    });
+    Start();
+    LogParts p = Defaults();
+    p.Game = {" Registry: Tarrow path...", "  Tarrow path: \"" + shown + "/game\"."};
+    p.KASHelp = shown + "/kas.hlp";
+    p.HTMLHelp = shown + "/game/kas_help/index.htm";
+    p.InsertList = shown + "/my.il";
+    EXPECT_EQ(LogBody(), ExpectedBody(p));
+}
+
+// The splash stays on top of every window while the program starts. A box of the start (here the
+// log that cannot be written) comes in front of it: owned by it, while the splash stays on top no
+// longer. It says that the program goes on, and after its OK the start runs to its end.
+TEST_F(StartupLog, ABoxOfTheStartComesInFrontOfTheSplash)
+{
+    ASSERT_TRUE(QDir().mkpath(ToQPath(LogPath())));   // a folder in its place stops root too
+    Scl("KASVersion=2.80\r\n");
+    SplashForm = new TSplashForm;
+    SplashForm->ShowForCopy(false);
+    ASSERT_TRUE(SplashForm->isVisible());
+    ASSERT_TRUE(SplashForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    struct Seen
+    {
+        bool Shown = false;
+        QWidget *Owner = nullptr;
+        bool SplashShown = false, SplashOnTop = true;
+        QString Text;
+    } seen;
+    QTimer poll;   // looks for the box while it waits for its answer
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seen.Shown) return;
+        seen = {true, box->parentWidget(), SplashForm->isVisible(),
+                SplashForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint), box->text()};
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    Start();
+    poll.stop();
+
+    ASSERT_TRUE(seen.Shown);
+    EXPECT_EQ(seen.Owner, SplashForm);
+    EXPECT_TRUE(seen.SplashShown);
+    EXPECT_FALSE(seen.SplashOnTop);
+    EXPECT_TRUE(seen.Text.startsWith("Error at opening file \"" + ToQPath(LogPath()) + "\"")) << seen.Text.toStdString();
+    EXPECT_TRUE(seen.Text.endsWith("Only the start-up log is not written: Quillet goes on without it."))
+        << seen.Text.toStdString();
+    EXPECT_TRUE(SplashForm->isVisible());
+    EXPECT_TRUE(SplashForm->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "on top again after the box";
+    EXPECT_EQ(Form->SclTable->Values("KASVersion"), "2.80");   // the start ran to its last step
+    delete SplashForm;
+    SplashForm = nullptr;
 }
 
 } // namespace

@@ -56,6 +56,33 @@ TEST(SynMemoLoad, LoadedTextSplitsAsAFileDoes)
     }
 }
 
+// The lines go into the component a piece at a time: a line that does not fit in what is left of
+// a piece, or is longer than a piece, goes in whole and in its place.
+TEST(SynMemoLoad, LinesLongerThanAPieceGoInWhole)
+{
+    const size_t piece = TSynMemoLineSink::PieceSize;
+    const AnsiString longLine(3 * piece + 5, 'x');
+    const AnsiString nearlyPiece(piece - 3, 'y');
+    const std::vector<std::vector<AnsiString>> texts = {
+        {longLine},
+        {"a", longLine, "b"},
+        {nearlyPiece, "c", longLine, "", longLine},
+        {nearlyPiece, nearlyPiece, nearlyPiece},
+        {AnsiString(piece - 2, 'z'), ""},
+    };
+    TSynMemo memo;
+    for (const std::vector<AnsiString> &lines : texts) {
+        AnsiString file, text;
+        for (const AnsiString &line : lines) {
+            file += line + "\n";
+            text += line + "\r\n";
+        }
+        memo.LoadText(file);
+        EXPECT_EQ(memo.Lines.Count(), int(lines.size()));
+        EXPECT_TRUE(memo.Text() == text) << "lines: " << lines.size() << ", the first " << lines[0].size() << " long";
+    }
+}
+
 TEST(SynMemoLoad, LoadingLeavesNothingToUndoAndNothingOfTheTextBefore)
 {
     TSynMemo memo;

@@ -535,12 +535,76 @@ TEST(KatIndexing, MessageOfTheTextsThatStayed)
 {
     EXPECT_EQ(KatStayedMessage({}), "");
     EXPECT_EQ(KatStayedMessage({0, 0, 0, 1}),
-              "Attention! 1 selected text stayed in the script:\r\n1 - no free index is left for its string type.");
-    EXPECT_EQ(KatStayedMessage({1, 2, 0, 3}),
+              "Attention! 1 selected text stayed in the script:\r\n1 text has no free index left for its string type.");
+    EXPECT_EQ(KatStayedMessage({1, 2, 0, 3, 0}),
               "Attention! 6 selected texts stayed in the script:\r\n"
-              "1 - it is not closed, or not where the search found it;\r\n"
-              "2 - a digit after it, or the text before it, would make its index reference read as another one;\r\n"
-              "3 - no free index is left for its string type.");
+              "1 text is not closed, or not where the search found it;\r\n"
+              "2 texts have a digit after them, or text before them, that would make their index references read as "
+              "other ones;\r\n"
+              "3 texts have no free index left for their string type.");
+    EXPECT_EQ(KatStayedMessage({0, 1, 2, 0, 1}),
+              "Attention! 4 selected texts stayed in the script:\r\n"
+              "1 text has a digit after it, or text before it, that would make its index reference read as another "
+              "one;\r\n"
+              "2 texts hold a TAB, a lone CR or LF, or another control byte, which a cell of the KAT document cannot "
+              "keep;\r\n"
+              "1 text names a row of the KAT document with \"%Z\" and its index, which De-KATtify would put in its "
+              "place.");
+    EXPECT_EQ(KatStayedMessage({0, 0, 0, 0, 2}),
+              "Attention! 2 selected texts stayed in the script:\r\n"
+              "2 texts name a row of the KAT document with \"%Z\" and its index, which De-KATtify would put in their "
+              "place.");
+}
+
+TEST(KatIndexing, MessageWhenNothingMoved)
+{
+    EXPECT_EQ(KatNothingMovedMessage({}),
+              "No text has been moved: no selected text is of a string type that KATtify moves (a text of a \"!!\" "
+              "or \"!#\" command whose type is enabled in the KATfication setup). Nothing has been changed.");
+    EXPECT_EQ(KatNothingMovedMessage({0, 0, 1, 0, 0}),
+              "Attention! 1 selected text stayed in the script:\r\n1 text holds a TAB, a lone CR or LF, or another "
+              "control byte, which a cell of the KAT document cannot keep.\r\nNo text has been moved: nothing has "
+              "been changed.");
+}
+
+// A moved text that names a numbered row of the table with "%Z" would get that row's text in its
+// place from De-KATtify: it stays and is counted. A restored "#" row, a longer number and a
+// number with another spelling name no row.
+TEST(KatIndexing, TextsNamingARowOfTheTableStay)
+{
+    const AnsiString script = "!!IF:M^see %Z5 here^;!!VR:S^%Z7, %Z55, %Z05^;!!VR:S^x%Z5^;!!VR:S^%Z^;";
+    Settings s;
+    const KattifyResult r = Kattify(script, ItemsOf(script), s.Types, s.Common, TableOf({{"#", "h"}, {"5", "five"}, {"#7", "seven"}}));
+    EXPECT_EQ(IndexesOf(r), (std::vector<AnsiString>{"107000", "107001"}));
+    EXPECT_EQ(r.Stayed, (std::array<int, KatStayReasonCount>{0, 0, 0, 0, 2}));
+    EXPECT_EQ(EditedScript(script, r.Edits), "!!IF:M^see %Z5 here^;!!VR:Sz107000;!!VR:S^x%Z5^;!!VR:Sz107001;");
+}
+
+// The numbered rows of a table that the script's "z" references name, as De-KATtify reads them;
+// the bytes the run's edits replace are passed over.
+TEST(KatIndexing, RowsTheScriptNames)
+{
+    struct Case
+    {
+        const char *Name;
+        AnsiString Script;
+        std::vector<ScriptEdit> Edits;
+        std::vector<AnsiString> Named;
+    };
+    const std::vector<AnsiString> rows = {"#", "100000", "#100001", "100002", "5", "05", "100002", "x7", ""};
+    const Case cases[] = {
+        {"none", "!!VR:S^a^;", {}, {}},
+        {"every form, in the order of numbers", "!!VR:Sz100002;!!IF:M1/z5;!!IF:Q/z100000;z100002", {},
+         {"5", "100000", "100002"}},
+        {"a restored row, a longer or shorter number", "z100001 z1000000 z10000 z7", {}, {}},
+        {"as written", "z05", {}, {"05"}},
+        {"the bytes an edit replaces", "z5^z100000^;z100002", {{2, 11, "z100003"}}, {"5", "100002"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(KatRowsNamedIn(c.Script, c.Edits, rows), c.Named);
+    }
+    EXPECT_TRUE(KatRowsNamedIn("z5", {}, {"#5", "x"}).empty());
 }
 
 TEST(KatIndexing, RepeatedIndexes)
@@ -568,9 +632,10 @@ TEST(KatIndexing, RepeatedIndexes)
 TEST(KatIndexing, RoundTripWithTakenIndexes)
 {
     const AnsiString pieces[] = {"!!IF:M", "!#VR:S", "!!FU:Q", "^", "^;", ";", "z", "%Z", "1", "0", "10",
-                                 "100000", "100001", "1000", "/", "M1/", "a", "\t", "\x07", "\x1D", "\r\n", " "};
+                                 "100000", "100001", "1000", "/", "M1/", "a", "\t", "\x07", "\x1D", "\r\n", " ",
+                                 "%Z100001", "%Z1"};
     std::mt19937 random(11);
-    size_t moved = 0, skipped = 0;
+    size_t moved = 0, skipped = 0, namesARow = 0;
     for (int round = 0; round < 4000; ++round) {
         AnsiString script;
         const int length = int(random() % 40);
@@ -597,9 +662,14 @@ TEST(KatIndexing, RoundTripWithTakenIndexes)
             texts.push_back(row.Cell);
             skipped += row.Index != ComposeIndex(prefix, s.Common, long(indexes.size() - 1));
         }
-        std::vector<AnsiString> expanded = texts;
-        ExpandKatReferences(indexes, expanded);
-        ASSERT_EQ(expanded, texts) << "round " << round;
+        // Expanded among the table's rows too: no new text names one of them.
+        std::vector<AnsiString> allIndexes = tableIndexes, expanded(tableIndexes.size(), "old");
+        allIndexes.insert(allIndexes.end(), indexes.begin(), indexes.end());
+        expanded.insert(expanded.end(), texts.begin(), texts.end());
+        ExpandKatReferences(allIndexes, expanded);
+        ASSERT_EQ(std::vector<AnsiString>(expanded.begin() + long(tableIndexes.size()), expanded.end()), texts)
+            << "round " << round;
+        namesARow += k.Stayed[KatStayNamesATableRow];
         const AnsiString kattified = EditedScript(script, k.Edits);
         const RestoreResult r = RestoreKatReferences(kattified, indexes, texts);
         ASSERT_EQ(EditedScript(kattified, r.Edits), script) << "round " << round;
@@ -608,6 +678,7 @@ TEST(KatIndexing, RoundTripWithTakenIndexes)
     }
     EXPECT_GT(moved, 300u);   // many texts hold a byte a cell cannot keep, and stay
     EXPECT_GT(skipped, 100u);   // taken indexes did come up
+    EXPECT_GT(namesARow, 2u);   // and texts that name a row of the table
 }
 
 } // namespace

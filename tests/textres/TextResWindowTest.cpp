@@ -560,7 +560,7 @@ TEST_F(TextResTest, KatFileThatCannotBeCreated)
     const AnsiString katPath = Root + "/locked/Script09.kat";
     ASSERT_GE(Boxes->Calls.size(), 1u);
     EXPECT_EQ(Boxes->Calls[0].Text, "Error at creating file \"" + katPath + "\"!\r\nPermission denied");
-    EXPECT_EQ(Boxes->Calls[0].Caption, "Quillet");
+    EXPECT_EQ(Boxes->Calls[0].Caption, "Text resource manager");
     EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
     TForm_Editor *kat = WindowOf(katPath);
     ASSERT_NE(kat, nullptr);
@@ -641,13 +641,15 @@ TEST_F(TextResTest, KattifyChangesNothingWhenABackupOrTheNumberingFails)
         AnsiString Stem;
         std::function<void()> Setup;
         AnsiString MessageStart;
+        AnsiString Caption;
     };
     const AnsiString longStem = LongestName("");
     const Case cases[] = {
         {"backup that cannot be made", longStem, {},
-         "Error at making backup copy of file \"" + Root + "/" + longStem + ".kat\"! Nothing has been changed.\r\n"},
+         "Error at making backup copy of file \"" + Root + "/" + longStem + ".kat\"! Nothing has been changed.\r\n",
+         "Text resource manager"},
         {"postfix that is no number", "Script07", [] { TypeIndexSettings[0].SetString(2, "x"); },
-         "Exception message: \"'x' is not a valid integer value"},
+         "Exception message: \"'x' is not a valid integer value", "Quillet: Error!"},
     };
     WithSettings([](TRegistry &reg) { reg.WriteBool("KAT_OpenOldDoc", false); });
     const AnsiString old = "#\tText resource for \"other.kas\" document\t\t\r\n9\tOld row\t\t\r\n";
@@ -669,7 +671,7 @@ TEST_F(TextResTest, KattifyChangesNothingWhenABackupOrTheNumberingFails)
         const AnsiString &message = Boxes->Calls[0].Text;
         EXPECT_EQ(message.substr(0, c.MessageStart.size()), c.MessageStart);
         EXPECT_GT(message.size(), c.MessageStart.size());   // the system's reason follows
-        EXPECT_EQ(Boxes->Calls[0].Caption.substr(0, 7), "Quillet");
+        EXPECT_EQ(Boxes->Calls[0].Caption, c.Caption);
         EXPECT_EQ(ReadFileBytes(katPath), old);
         EXPECT_EQ(WindowOf(katPath), nullptr);
         EXPECT_EQ(script->Memo1->Text(), text);
@@ -804,6 +806,8 @@ TEST_F(TextResTest, DeKattifyChangesNothingWhenTheBackupFails)
     const AnsiString start = "Error at making backup copy of file \"" + script->Caption() + "\"! Nothing has been changed.\r\n";
     EXPECT_EQ(Boxes->Calls[0].Text.substr(0, start.size()), start);
     EXPECT_GT(Boxes->Calls[0].Text.size(), start.size());
+    EXPECT_EQ(Boxes->Calls[0].Caption, "De-KATtify script");
+    EXPECT_EQ(Boxes->Calls[0].Owner, &dialog);
     EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
     EXPECT_EQ(script->Memo1->Text(), "!!IF:M1/z5;\r\n\r\n");
     TForm_Editor *kat = WindowOf(katPath);
@@ -982,7 +986,7 @@ TEST_F(KattifyRoundTripTest, TextsACellCannotKeepStayAndAreCounted)
         EXPECT_EQ(manager.ItemCount(), 3);
     }
     ASSERT_EQ(Boxes->Calls.size(), 1u);
-    EXPECT_EQ(Boxes->Calls[0].Text, "Attention! 3 selected texts stayed in the script:\r\n3 - it holds a TAB, a lone CR "
+    EXPECT_EQ(Boxes->Calls[0].Text, "Attention! 3 selected texts stayed in the script:\r\n3 texts hold a TAB, a lone CR "
                                     "or LF, or another control byte, which a cell of the KAT document cannot keep.");
     EXPECT_EQ(Boxes->Calls[0].Caption, "Text resource manager");
     EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONWARNING));
@@ -1044,6 +1048,228 @@ TEST_F(KattifyRoundTripTest, DeKattifyAsksAboutRepeatedIndexes)
         script->SetModified(false);
         CloseNow(script);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The header row names the script as the table shows it, "ä" one byte of the table's code, and a
+// second run knows its own header again. A name the table cannot hold stops KATtify before
+// anything changes, and says why.
+TEST_F(KattifyRoundTripTest, TheHeaderRowNamesTheScriptInTheTablesCode)
+{
+    const AnsiString name = "sm\xC3\xA4ll";   // "smäll" as the file system spells it
+    TForm_Editor *script = OpenFile(name + ".kas", "JOTE\n!!VR:S^a^;\n\r", "KAS_Document");
+    for (int run = 0; run < 2; ++run) {
+        Activate(script);
+        TTxtResMan manager(Form);
+        manager.show();
+        SearchAndKattify(manager);
+        if (run == 0) script->Memo1->SetText(script->Memo1->Text() + "!!VR:S^b^;\r\n");
+    }
+    TForm_Editor *kat = WindowOf(Root + "/" + name + ".kat");
+    ASSERT_NE(kat, nullptr);
+    EXPECT_EQ(kat->StringGrid1->Cells(1, 0), "Text resource for \"sm\xE4ll.kas\" document");
+    EXPECT_EQ(kat->StringGrid1->Cells(0, 1), "100000");
+    EXPECT_EQ(kat->StringGrid1->Cells(0, 2), "100001");
+    EXPECT_TRUE(Boxes->Calls.empty());
+
+    const AnsiString refused = "sm\xD1\x8Fll";   // a letter no document can hold
+    TForm_Editor *other = OpenFile(refused + ".kas", "JOTE\n!!VR:S^a^;\n\r", "KAS_Document");
+    const AnsiString before = other->Memo1->Text();
+    Activate(other);
+    {
+        TTxtResMan manager(Form);
+        manager.show();
+        SearchAndKattify(manager);
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, RefusedPathText(CheckedFromPath(refused + ".kas"), refused + ".kas"));
+        EXPECT_EQ(Boxes->Calls[0].Caption, FromQ(manager.windowTitle()));
+    }
+    EXPECT_EQ(other->Memo1->Text(), before);
+    EXPECT_FALSE(other->IsModified());
+    EXPECT_FALSE(PathExists(Root + "/" + refused + ".kat"));
+    EXPECT_EQ(WindowOf(Root + "/" + refused + ".kat"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A text that names a numbered row of the table with "%Z" stays in the script, and the run counts
+// it: De-KATtify would put that row's text in its place. A restored row and a longer number name
+// none; those texts move, and the script comes back byte for byte.
+TEST_F(KattifyRoundTripTest, TextsNamingARowOfTheTableStay)
+{
+    MakeFile("Jote.kat", "5\tfive\t\t\r\n#7\tseven\t\t\r\n");
+    TForm_Editor *script = OpenFile("Jote.kas", "JOTE\n!!IF:M^see %Z5 here^;\n!!IF:M^see %Z7 and %Z55^;\n\r", "KAS_Document");
+    const AnsiString original = script->Memo1->Text();
+    {
+        TTxtResMan manager(Form);
+        manager.show();
+        SearchAndKattify(manager);
+        ASSERT_EQ(manager.ItemCount(), 1);
+        EXPECT_EQ(manager.ItemText(0), "see %Z5 here");
+    }
+    ASSERT_EQ(Boxes->Calls.size(), 1u);
+    EXPECT_EQ(Boxes->Calls[0].Text, "Attention! 1 selected text stayed in the script:\r\n1 text names a row of the KAT "
+                                    "document with \"%Z\" and its index, which De-KATtify would put in its place.");
+    EXPECT_EQ(Boxes->Calls[0].Caption, "Text resource manager");
+    EXPECT_EQ(script->Memo1->Text(), "JOTE\r\n!!IF:M^see %Z5 here^;\r\n!!IF:M1/z100000;\r\n\r\n");
+    SaveAndCloseTable();
+    DeKattifyFromTheDialog(script);
+    EXPECT_EQ(script->Memo1->Text(), original);
+}
+
+// With "open old document" and backups off, KATtify starts a new table in place of the old one.
+// When the script still names rows of the old table it asks first: No changes nothing at all, Yes
+// starts the new table.
+TEST_F(KattifyRoundTripTest, ANewTableInPlaceOfRowsTheScriptNamesIsAskedFor)
+{
+    WithSettings([](TRegistry &reg) {
+        reg.WriteBool("KAT_OpenOldDoc", false);
+        reg.WriteBool("KAT_MakeBackups", false);
+    });
+    const AnsiString old = "#\tText resource for \"Jote.kas\" document\t\t\r\n100000\tfirst\t!!S\t\r\n7\tseven\t\t\r\n";
+    const AnsiString before = "JOTE\r\n!!VR:Sz100000;\r\n!!VR:S^second^;\r\n\r\n";
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        MakeFile("Jote.kat", old);
+        TForm_Editor *script = OpenFile("Jote.kas", "JOTE\n!!VR:Sz100000;\n!!VR:S^second^;\n\r", "KAS_Document");
+        ASSERT_EQ(script->Memo1->Text(), before);
+        Boxes->Calls.clear();
+        Boxes->Answers = {answer};
+        {
+            TTxtResMan manager(Form);
+            manager.show();
+            SearchAndKattify(manager);
+            EXPECT_EQ(TypeIndexSettings[2][2], answer == IDYES ? "2" : "0");
+            EXPECT_EQ(manager.ItemCount(), answer == IDYES ? 0 : 1);
+        }
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text,
+                  "Attention! The KAT document \"" + JoteKat() +
+                      "\" holds the texts of indexes that the script still names: 100000.\r\nKATtify starts a new KAT "
+                      "document in its place (the existing document is not to be opened, as set in the KATfication "
+                      "setup): the script would then name indexes whose texts the KAT document no longer holds.\r\n"
+                      "Continue? (\"No\" leaves the script and the KAT document as they are.)");
+        EXPECT_EQ(Boxes->Calls[0].Caption, "Text resource manager");
+        EXPECT_EQ(Boxes->Calls[0].Flags & (MB_BUTTONMASK | MB_ICONMASK), unsigned(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_TRUE(Boxes->Calls[0].Flags & MB_DEFBUTTON2);
+        if (answer == IDNO) {
+            EXPECT_EQ(ReadFileBytes(JoteKat()), old);
+            EXPECT_EQ(WindowOf(JoteKat()), nullptr);
+            EXPECT_EQ(script->Memo1->Text(), before);
+            EXPECT_FALSE(script->IsModified());
+        } else {
+            EXPECT_EQ(ReadFileBytes(JoteKat()), "\t\t\r\n");
+            TForm_Editor *kat = WindowOf(JoteKat());
+            ASSERT_NE(kat, nullptr);
+            EXPECT_EQ(kat->StringGrid1->RowCount(), 2);
+            EXPECT_EQ(kat->StringGrid1->Cells(0, 1), "100001");
+            EXPECT_EQ(script->Memo1->Text(), "JOTE\r\n!!VR:Sz100000;\r\n!!VR:Sz100001;\r\n\r\n");
+        }
+        EXPECT_FALSE(PathExists(Root + "/Jote_COPY0.kat"));
+        CloseTable();
+        script->SetModified(false);
+        CloseNow(script);
+    }
+}
+
+// A run that moves no text changes nothing: no backup, no KAT window opened, no header row put in
+// an open one, nothing marked changed, the settings as they were; the run says why.
+TEST_F(KattifyRoundTripTest, ARunThatMovesNothingChangesNothing)
+{
+    struct Case
+    {
+        const char *Name;
+        AnsiString Script;
+        std::vector<int> Untick;
+        bool KatWindowOpen;
+        AnsiString Message;
+        unsigned Icon;
+    };
+    const Case cases[] = {
+        {"nothing selected", "JOTE\n!!VR:S^a^;\n\r", {0}, false,
+         "No text has been moved: no selected text is of a string type that KATtify moves (a text of a \"!!\" or "
+         "\"!#\" command whose type is enabled in the KATfication setup). Nothing has been changed.",
+         MB_ICONINFORMATION},
+        {"texts that stay, the KAT window open", "JOTE\n!?FU^x^;\n!!VR:S^tab\there^;\n\r", {}, true,
+         "Attention! 1 selected text stayed in the script:\r\n1 text holds a TAB, a lone CR or LF, or another "
+         "control byte, which a cell of the KAT document cannot keep.\r\nNo text has been moved: nothing has been "
+         "changed.",
+         MB_ICONWARNING},
+    };
+    const AnsiString table = "5\tfive\t\t\r\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeFile("Jote.kat", table);
+        if (c.KatWindowOpen) Form->OpenDocument(JoteKat(), "KAT_Document");
+        TForm_Editor *script = OpenFile("Jote.kas", c.Script, "KAS_Document");
+        const AnsiString before = script->Memo1->Text();
+        Boxes->Calls.clear();
+        {
+            TTxtResMan manager(Form);
+            manager.show();
+            TypeIndexSettings[2].SetString(2, "5");
+            SearchAndKattify(manager, c.Untick);
+            EXPECT_EQ(TypeIndexSettings[2][2], "5");
+        }
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, c.Message);
+        EXPECT_EQ(Boxes->Calls[0].Caption, "Text resource manager");
+        EXPECT_EQ(Boxes->Calls[0].Flags, MB_OK | c.Icon);
+        EXPECT_EQ(script->Memo1->Text(), before);
+        EXPECT_FALSE(script->IsModified());
+        EXPECT_EQ(ReadFileBytes(JoteKat()), table);
+        EXPECT_FALSE(PathExists(Root + "/Jote_COPY0.kat"));
+        EXPECT_FALSE(PathExists(Root + "/Jote_COPY0.kas"));
+        TForm_Editor *kat = WindowOf(JoteKat());
+        EXPECT_EQ(kat != nullptr, c.KatWindowOpen);
+        if (kat) {
+            EXPECT_FALSE(kat->IsModified());
+            EXPECT_EQ(kat->StringGrid1->RowCount(), 1);
+            EXPECT_EQ(kat->StringGrid1->Cells(0, 0), "5");
+        }
+        CloseTable();
+        CloseNow(script);
+    }
+}
+
+// "Delete KAT document" that cannot delete the file says so, with the system's reason, in a box of
+// the dialog; the table's window still closes.
+TEST_F(TextResTest, DeKattifyTellsWhenTheKatFileCannotBeDeleted)
+{
+    WithSettings([](TRegistry &reg) {
+        reg.WriteBool("ReKATWin_DeleteKAT", true);
+        reg.WriteBool("ReKATWin_CreateKASBackup", false);
+    });
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Root + "/locked")));
+    const AnsiString kat = MakeFile("locked/Script03.kat", "5\tHello\t\t\r\n");
+    TForm_Editor *script = OpenFile("locked/Script03.kas", "!!IF:M1/z5;\n\r", "KAS_Document");
+    QFile::setPermissions(ToQPath(Root + "/locked"), QFile::Permissions(0x5555));
+    // The settings file and its lock stay writable: closing the table stores its layout.
+    QFile::setPermissions(ToQPath(Root), QFile::Permissions(0x7777));
+    QFile::setPermissions(ToQPath(SettingsFile), QFileDevice::Permissions(0x6666));
+    Boxes->Answers = {IDOK, IDNO};   // the error, then: do not save the changed table
+    {
+        UnprivilegedScope user;
+        ASSERT_TRUE(user.Active());
+        TREKATForm dialog(Form);
+        dialog.show();
+        dialog.Edit2->setText(ToQPath(kat));
+        Click(dialog.ToolButton1);
+        ASSERT_GE(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, "Error at deleting file \"" + kat + "\"!\r\nPermission denied");
+        EXPECT_EQ(Boxes->Calls[0].Caption, "De-KATtify script");
+        EXPECT_EQ(Boxes->Calls[0].Owner, &dialog);
+        EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
+    }
+    EXPECT_EQ(Boxes->Calls.size(), 2u);   // and whether to save the changed table
+    EXPECT_TRUE(PathExists(kat));
+    EXPECT_EQ(WindowOf(kat), nullptr);
+    EXPECT_EQ(script->Memo1->Text(), "!!IF:M^Hello^;\r\n\r\n");
 }
 
 } // namespace
