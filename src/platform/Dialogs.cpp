@@ -154,9 +154,9 @@ int ShowRealMessageBox(QWidget *owner, const QString &text, const AnsiString &ca
     return ResultOf(set.Escape != QMessageBox::NoButton ? set.Escape : QMessageBox::No);
 }
 
-} // namespace
-
-int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+// recorded is the text the responder gets, shown the one the box shows.
+int ShowMessageBox(QWidget *owner, const AnsiString &recorded, const QString &shown, const AnsiString &caption,
+                   unsigned flags)
 {
     QWidget *start = StartWindow().data();
     const bool underStart = start && start->isVisible() && (!owner || !owner->isVisible());
@@ -164,15 +164,21 @@ int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption
     const TOnTopPause inFront(underStart ? start : nullptr);
     // A copy: the responder may replace itself while it runs.
     if (const MessageBoxResponder responder = BoxResponder())
-        return responder(MessageBoxCall{text, caption, flags, owner != nullptr, owner});
-    return ShowRealMessageBox(owner, ToQ(text), caption, flags);
+        return responder(MessageBoxCall{recorded, caption, flags, owner != nullptr, owner});
+    return ShowRealMessageBox(owner, shown, caption, flags);
+}
+
+} // namespace
+
+int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+{
+    return ShowMessageBox(owner, text, ToQ(text), caption, flags);
 }
 
 int MessageBoxUtf8(QWidget *owner, const AnsiString &utf8Text, const AnsiString &caption, unsigned flags)
 {
-    if (const MessageBoxResponder responder = BoxResponder())
-        return responder(MessageBoxCall{utf8Text, caption, flags, owner != nullptr, owner});
-    return ShowRealMessageBox(owner, QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())), caption, flags);
+    return ShowMessageBox(owner, utf8Text, QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())), caption,
+                          flags);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) { BoxResponder() = std::move(responder); }

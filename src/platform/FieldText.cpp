@@ -56,7 +56,7 @@ std::optional<AnsiString> DocumentTextOfPath(const AnsiString &path, QWidget *ow
     const TCheckedText checked = CheckedFromPath(path);
     if (checked.Ok()) return checked.Text;
     QWidget *window = owner ? owner->window() : nullptr;
-    MessageBox(window, RefusedPathText(checked, path), window ? FromQ(window->windowTitle()) : "Quillet",
-               MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(window, RefusedPathText(checked, path), window ? FromQ(window->windowTitle()) : "Quillet",
+                   MB_OK | MB_ICONWARNING);
     return std::nullopt;
 }

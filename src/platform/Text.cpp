@@ -248,14 +248,14 @@ AnsiString Utf8(const QString &s)
     return AnsiString(b.constData(), size_t(b.size()));
 }
 
-AnsiString RefusedIn(const TCheckedText &checked, const AnsiString &textName)
+AnsiString RefusedIn(const TCheckedText &checked, const QString &textName)
 {
     const AnsiString character = checked.RefusedShown.isEmpty()
                                      ? Utf8(checked.RefusedCodes)
                                      : "\"" + Utf8(checked.RefusedShown) + "\" (" + Utf8(checked.RefusedCodes) + ")";
     const AnsiString place = "character " + IntToStr(checked.RefusedNumber) +
                              (checked.MultiLine ? " of line " + IntToStr(checked.RefusedLine) : AnsiString()) + " of ";
-    AnsiString text = "The character " + character + ", " + place + Utf8(ToQ(textName)) +
+    AnsiString text = "The character " + character + ", " + place + Utf8(textName) +
                       ", cannot be used: this text is kept in the 8-bit code of the documents, which holds only "
                       "the characters U+0000 to U+00FF (ISO 8859-1).";
     if (checked.OtherRefused == 1) text += " The text holds 1 more character that cannot be used.";
@@ -268,17 +268,18 @@ AnsiString RefusedIn(const TCheckedText &checked, const AnsiString &textName)
 
 AnsiString RefusedCharacterText(const TCheckedText &checked, const AnsiString &fieldName)
 {
-    return RefusedIn(checked, "\"" + fieldName + "\"");
+    return RefusedIn(checked, "\"" + ToQ(fieldName) + "\"");
 }
 
 AnsiString RefusedInputText(const TCheckedText &checked, const AnsiString &source)
 {
-    return RefusedIn(checked, source);
+    return RefusedIn(checked, ToQ(source));
 }
 
 TCheckedText CheckedFromPath(const AnsiString &path) { return CheckedFromQ(ToQPath(path)); }
 
 AnsiString RefusedPathText(const TCheckedText &checked, const AnsiString &path)
 {
-    return RefusedInputText(checked, "the file name \"" + PathInMessage(path) + "\"");
+    // The message shows the name with every character it has, the refused one too.
+    return RefusedIn(checked, "the file name \"" + ToQPath(path) + "\"");
 }

@@ -84,5 +84,5 @@ AnsiString PathInMessage(const AnsiString &path);
 // characters in the documents' 8-bit code, refused as typed text is (see CheckedFromQ) where one
 // has no byte there. The one way from a name to document bytes.
 TCheckedText CheckedFromPath(const AnsiString &path);
-// What the user is told about a name refused so.
+// What the user is told about a name refused so (UTF-8, as RefusedCharacterText).
 AnsiString RefusedPathText(const TCheckedText &checked, const AnsiString &path);
