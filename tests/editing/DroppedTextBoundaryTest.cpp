@@ -10,9 +10,11 @@
 #include "synedit/SynMemo.h"
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDrag>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -37,22 +39,29 @@ bool OnWindowSystem() { return QGuiApplication::platformName() == "xcb"; }
 ::testing::AssertionResult PassesOnVirtualDisplay()
 {
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLET_TEST_PLATFORM", "xcb");
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStandardPaths::findExecutable("xvfb-run"),
-              {"-a", "-s", "-screen 0 1600x1200x24", QCoreApplication::applicationFilePath(),
-               QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    const bool ended = run.waitForFinished(4 * Patience);
-    const std::string output = run.readAll().toStdString();
-    if (!ended) return ::testing::AssertionFailure() << "the run on a virtual display did not end:\n" << output;
-    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return ::testing::AssertionFailure() << "on a virtual display:\n" << output;
-    if (output.find("[  PASSED  ] 1 test") == std::string::npos)
-        return ::testing::AssertionFailure() << "the test did not run on the virtual display:\n" << output;
-    return ::testing::AssertionSuccess();
+    std::string output;
+    // Another test may take the display number xvfb-run chose at the same moment: it then tries
+    // again with a new one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUILLET_TEST_PLATFORM", "xcb");
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QStandardPaths::findExecutable("xvfb-run"),
+                  {"-a", "-s", "-screen 0 1600x1200x24", QCoreApplication::applicationFilePath(),
+                   QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        const bool ended = run.waitForFinished(4 * Patience);
+        output = run.readAll().toStdString();
+        if (!ended) return ::testing::AssertionFailure() << "the run on a virtual display did not end:\n" << output;
+        if (output.find("Xvfb failed to start") != std::string::npos) continue;
+        if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            return ::testing::AssertionFailure() << "on a virtual display:\n" << output;
+        if (output.find("[  PASSED  ] 1 test") == std::string::npos)
+            return ::testing::AssertionFailure() << "the test did not run on the virtual display:\n" << output;
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no virtual display could be started:\n" << output;
 }
 
 // What the pane's viewport was sent of a drag.
