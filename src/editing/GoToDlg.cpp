@@ -33,7 +33,7 @@ TGoToForm::TGoToForm(TMainForm *owner) : QDialog(owner), Main(owner)
     ToolButton3 = DialogButton(ToolBar1, "Help", "Get help about this window (F1)", QStyle::SP_DialogHelpButton);
     ToolButton1->OnClick = [this] { ToolButton1Click(); };
     ToolButton2->OnClick = [this] { close(); };
-    ToolButton3->OnClick = [] { ShowContextHelp(109); };
+    ToolButton3->OnClick = [this] { ShowContextHelp(109, this); };
 
     Image1 = new QLabel(this);
     Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(32, 32));
@@ -112,6 +112,6 @@ void TGoToForm::ToolButton1Click()
 void TGoToForm::keyPressEvent(QKeyEvent *event)
 {
     const bool handled = RunDialogKey(
-        event->key(), [this] { ToolButton1Click(); }, [this] { close(); }, [] { ShowContextHelp(109); });
+        event->key(), [this] { ToolButton1Click(); }, [this] { close(); }, [this] { ShowContextHelp(109, this); });
     if (!handled) QDialog::keyPressEvent(event);
 }

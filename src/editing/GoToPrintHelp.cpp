@@ -43,11 +43,14 @@ void TMainForm::PrintAction1Execute()
 // ---------------------------------------------------------------------------------------------
 // Help
 
-// Every help command that shows nothing says why here, in one way.
-void TMainForm::ShowHelpFileMissing(const AnsiString &path)
+// Every help command that shows nothing says why here, in one way: in a box of the dialog whose
+// help it is (with the dialog's caption), else of the main window.
+void TMainForm::ShowHelpFileMissing(const AnsiString &path, HelpKind kind, QWidget *dialog)
 {
     const bool exists = !BelowUnknownGameFolder(path, GameFolder) && FileExists(path);
-    MessageBox(ApplicationWindow(), HelpNotShownText(path, GameFolder, exists), FromQ(windowTitle()),
+    QWidget *owner = dialog ? dialog->window() : ApplicationWindow();
+    const AnsiString caption = dialog ? FromQ(owner->windowTitle()) : FromQ(windowTitle());
+    MessageBox(owner, HelpNotShownText(path, GameFolder, exists, kind, RegistryFilePath()), caption,
                MB_OK | MB_ICONWARNING);
 }
 
@@ -59,18 +62,18 @@ void TMainForm::KASHelp1Execute()
         shown = WinHelp(KASHelpPath, HELP_CONTENTS, 0L);
     else
         shown = WinHelp(KASHelpPath, HELP_PARTIALKEY, w->Memo1->SelText());
-    if (!shown) ShowHelpFileMissing(KASHelpPath);
+    if (!shown) ShowHelpFileMissing(KASHelpPath, HelpKind::File);
 }
 
 void TMainForm::QUILHelp1Execute()
 {
-    if (!WinHelp(QUILHelpPath, HELP_CONTENTS, 0L)) ShowHelpFileMissing(QUILHelpPath);
+    if (!WinHelp(QUILHelpPath, HELP_CONTENTS, 0L)) ShowHelpFileMissing(QUILHelpPath, HelpKind::File);
 }
 
 void TMainForm::KASHTMLAction1Execute()
 {
     const bool there = !BelowUnknownGameFolder(KASHelpHTMLPath, GameFolder) && FileExists(KASHelpHTMLPath);
-    if (!there || !ShellOpen(KASHelpHTMLPath)) ShowHelpFileMissing(KASHelpHTMLPath);
+    if (!there || !ShellOpen(KASHelpHTMLPath)) ShowHelpFileMissing(KASHelpHTMLPath, HelpKind::HtmlPage);
 }
 
 void TMainForm::ChooseHelpPath(const HelpPathChoice &choice, AnsiString &path)

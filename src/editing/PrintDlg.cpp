@@ -51,7 +51,7 @@ TPrintForm::TPrintForm(TMainForm *owner)
     ToolButton2 = DialogButton(ToolBar1, "Help", "Get help about this window (F1)", QStyle::SP_DialogHelpButton);
     ToolButton3 = DialogButton(ToolBar1, "Exit", "Close window (Esc)", QStyle::SP_DialogCloseButton);
     ToolButton1->OnClick = [this] { ToolButton1Click(); };
-    ToolButton2->OnClick = [] { ShowContextHelp(112); };
+    ToolButton2->OnClick = [this] { ShowContextHelp(112, this); };
     ToolButton3->OnClick = [this] { close(); };
 
     CheckListBox1 = new QListWidget(this);
@@ -161,9 +161,8 @@ void TPrintForm::ToolButton1Click()
     if (!printed) {
         Panel1->hide();
         // A printer that fails must never look like a finished print.
-        MessageBox(ApplicationWindow(),
-                   "Document \"" + SynEditPrint1.Title + "\": Printing failed.\r\n" + SynEditPrint1.ErrorText(),
-                   "Quillet", MB_OK | MB_ICONSTOP);
+        MessageBox(this, "Document \"" + SynEditPrint1.Title + "\": Printing failed.\r\n" + SynEditPrint1.ErrorText(),
+                   FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
     }
 }
 
@@ -183,6 +182,6 @@ void TPrintForm::SynEditPrint1PrintStatus(TSynPrintStatus status)
 void TPrintForm::keyPressEvent(QKeyEvent *event)
 {
     const bool handled = RunDialogKey(
-        event->key(), [this] { ToolButton1Click(); }, [this] { close(); }, [] { ShowContextHelp(112); });
+        event->key(), [this] { ToolButton1Click(); }, [this] { close(); }, [this] { ShowContextHelp(112, this); });
     if (!handled) QDialog::keyPressEvent(event);
 }

@@ -595,7 +595,7 @@ bool TSettings_Form::eventFilter(QObject *watched, QEvent *event)
 
 void TSettings_Form::ToolButton2Click() { reject(); }
 
-void TSettings_Form::ToolButton15Click() { ShowContextHelp(113); }
+void TSettings_Form::ToolButton15Click() { ShowContextHelp(113, this); }
 
 // Settings that cannot be stored are not applied either: the dialog stays open with the choices
 // made, to try again or to close without changes. Told at start that settings are not kept, the

@@ -345,7 +345,7 @@ void TForm_SetupTools::CloseClick()
     QDialog::reject();
 }
 
-void TForm_SetupTools::HelpClick() { ShowContextHelp(108); }
+void TForm_SetupTools::HelpClick() { ShowContextHelp(108, this); }
 
 void TForm_SetupTools::BrowseClick()
 {

@@ -136,6 +136,11 @@ bool ParseQuoted(const AnsiString &line, size_t &pos, AnsiString &out)
     return false;
 }
 
+bool IsListPiece(const AnsiString &line)
+{
+    return !line.empty() && line[0] != '[' && line[0] != '"' && line[0] != '@' && line[0] != ';';
+}
+
 bool OnlyBlanksFrom(const AnsiString &s, size_t pos)
 {
     return std::all_of(s.begin() + std::ptrdiff_t(std::min(pos, s.size())), s.end(), IsBlank);
@@ -146,30 +151,36 @@ class Parser
 public:
     explicit Parser(const AnsiString &text) { SplitLines(text); }
 
-    bool Run(RegistryKey &top, AnsiString &error)
+    // Every line that can be read is taken; each one that cannot is listed and passed over.
+    void Run(RegistryKey &top, std::vector<RegistryLinePassedOver> &passedOver)
     {
-        if (Lines.empty() || TrimBlanks(Lines[0]) != Header)
-            return Fail(0, "the first line is not " + Header, error);
+        if (Lines.empty())
+            return;
+        if (TrimBlanks(Lines[0]) != Header)
+            PassOver(0, 0, "the first line is not " + Header, passedOver);
         RegistryKey *current = nullptr;
+        bool keyUnread = false;   // the values below a key line that cannot be read have no key
         for (Index = 1; Index < Lines.size(); ++Index) {
             const AnsiString line = TrimBlanks(Lines[Index]);
             if (line.empty() || line[0] == ';')
                 continue;
             if (line[0] == '[') {
                 current = ParseKeyLine(line, top);
+                keyUnread = !current;
                 if (!current)
-                    return Fail(Index, "bad key line", error);
+                    PassOver(Index, Index, "a key line that cannot be read", passedOver);
             } else if (line[0] == '"' || line[0] == '@') {
-                if (!current)
-                    return Fail(Index, "a value before the first key", error);
                 const size_t first = Index;
-                if (!ParseValueLine(line, *current))
-                    return Fail(first, "bad value line", error);
+                if (!current)
+                    PassOver(first, SkipValueLines(line),
+                             keyUnread ? "a value of a key line that cannot be read" : "a value before the first key",
+                             passedOver);
+                else if (!ParseValueLine(line, *current))
+                    PassOver(first, std::min(Index, Lines.size() - 1), "a value line that cannot be read", passedOver);
             } else {
-                return Fail(Index, "unknown line", error);
+                PassOver(Index, Index, "a line that is neither a key nor a value", passedOver);
             }
         }
-        return true;
     }
 
 private:
@@ -188,12 +199,23 @@ private:
         }
     }
 
-    static bool Fail(size_t index, const AnsiString &what, AnsiString &error)
+    void PassOver(size_t first, size_t last, const AnsiString &why, std::vector<RegistryLinePassedOver> &passedOver) const
     {
-        error = "line " + IntToStr((long long)(index + 1)) + ": " + what;
-        return false;
+        for (size_t i = first; i <= last; ++i)
+            passedOver.push_back({i + 1, Lines[i], why});
     }
 
+    // A value line taken for its extent only: the index of its last line (a hex list goes on
+    // over the lines that end in "\").
+    size_t SkipValueLines(const AnsiString &line)
+    {
+        for (AnsiString rest = line; !rest.empty() && rest.back() == '\\' && Index + 1 < Lines.size() &&
+                                     IsListPiece(TrimBlanks(Lines[Index + 1]));)
+            rest = TrimBlanks(Lines[++Index]);
+        return Index;
+    }
+
+    // A key line that cannot be read makes no key, not even the first parts of its path.
     static RegistryKey *ParseKeyLine(const AnsiString &line, RegistryKey &top)
     {
         const size_t close = line.rfind(']');
@@ -202,17 +224,20 @@ private:
         const AnsiString path = line.substr(1, close - 1);
         if (!StartsWithText(path, 0, "HKEY_"))
             return nullptr;
-        RegistryKey *key = &top;
-        size_t pos = 0;
-        for (;;) {
+        std::vector<AnsiString> parts;
+        for (size_t pos = 0;;) {
             const size_t sep = std::min(path.find('\\', pos), path.size());
             if (sep == pos)
                 return nullptr;
-            key = &key->SubKey(path.substr(pos, sep - pos));
+            parts.push_back(path.substr(pos, sep - pos));
             if (sep == path.size())
-                return key;
+                break;
             pos = sep + 1;
         }
+        RegistryKey *key = &top;
+        for (const AnsiString &part : parts)
+            key = &key->SubKey(part);
+        return key;
     }
 
     bool ParseValueLine(const AnsiString &line, RegistryKey &key)
@@ -270,9 +295,10 @@ private:
         AnsiString list = TrimBlanks(start.substr(colon + 1));
         while (!list.empty() && list.back() == '\\') {
             list.pop_back();
-            if (++Index >= Lines.size())
+            // A line that begins a key or a value is never taken as a piece of a list.
+            if (Index + 1 >= Lines.size() || !IsListPiece(TrimBlanks(Lines[Index + 1])))
                 return false;
-            list += TrimBlanks(Lines[Index]);
+            list += TrimBlanks(Lines[++Index]);
         }
         AnsiString bytes;
         if (!ParseHexList(list, bytes))
@@ -361,11 +387,22 @@ bool IsValidRegistryName(const AnsiString &name)
     return !HasControlByte(name);
 }
 
+RegistryKey ReadRegistryText(const AnsiString &text, std::vector<RegistryLinePassedOver> &passedOver)
+{
+    passedOver.clear();
+    RegistryKey top;
+    Parser(text).Run(top, passedOver);
+    return top;
+}
+
 bool ParseRegistryText(const AnsiString &text, RegistryKey &top, AnsiString &error)
 {
-    RegistryKey parsed;
-    if (!Parser(text).Run(parsed, error))
+    std::vector<RegistryLinePassedOver> passedOver;
+    RegistryKey parsed = ReadRegistryText(text, passedOver);
+    if (!passedOver.empty()) {
+        error = "line " + IntToStr((long long)passedOver.front().Number) + ": " + passedOver.front().Why;
         return false;
+    }
     top = std::move(parsed);
     return true;
 }

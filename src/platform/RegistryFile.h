@@ -57,6 +57,19 @@ private:
 // Key and value names hold no byte below 0x20 (they stand on one line of the file).
 bool IsValidRegistryName(const AnsiString &name);
 
-// False (and the tree untouched) when the text is not a registry file; error tells the line.
+// A line of a settings file that the reader could not take, as the file holds it.
+struct RegistryLinePassedOver
+{
+    size_t Number = 0;   // 1-based
+    AnsiString Text;     // without its line break
+    AnsiString Why;
+    bool operator==(const RegistryLinePassedOver &) const = default;
+};
+
+// The tree of every line that can be read; each line that cannot is listed in passedOver and
+// left out (with it the values below a key line that cannot be read: they have no key), so one
+// hand-typed line costs no other setting.
+RegistryKey ReadRegistryText(const AnsiString &text, std::vector<RegistryLinePassedOver> &passedOver);
+// False (and the tree untouched) when any line cannot be read; error tells the first.
 bool ParseRegistryText(const AnsiString &text, RegistryKey &top, AnsiString &error);
 AnsiString RegistryText(const RegistryKey &top);

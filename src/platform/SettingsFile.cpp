@@ -110,14 +110,75 @@ bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason)
     return CanWriteFile(path, StampOfFile(path).Size + GrowthRoom, reason);
 }
 
-AnsiString MoveFileAside(const AnsiString &path)
+namespace {
+
+// The whole of the bytes and synced; false with errno set when not.
+bool WriteAllTo(int fd, const AnsiString &bytes)
 {
-    AnsiString target = path + ".bad";
-    for (int n = 1; StampOfFile(target).Exists; ++n)
-        target = path + ".bad" + IntToStr(n);
-    if (::rename(path.c_str(), target.c_str()) != 0)
+    for (size_t done = 0; done < bytes.size();) {
+        long long length = (long long)(bytes.size() - done);
+        if (const int error = InjectedFileWriteError(FileWriteStep::Write, (long long)done, length)) {
+            errno = error;
+            return false;
+        }
+        const ssize_t n = ::write(fd, bytes.data() + done, size_t(length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            errno = EIO;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    long long length = (long long)bytes.size();
+    if (const int error = InjectedFileWriteError(FileWriteStep::Sync, 0, length)) {
+        errno = error;
+        return false;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// An existing copy named target that holds exactly the bytes.
+bool HoldsBytes(const AnsiString &target, const FileStamp &stamp, const AnsiString &bytes)
+{
+    if (stamp.Size != int64_t(bytes.size()))
+        return false;
+    AnsiString held, error;
+    return ReadWholeFile(target, held, error) == FileReadResult::Ok && held == bytes;
+}
+
+} // namespace
+
+AnsiString KeepCopyOfFile(const AnsiString &path, const AnsiString &bytes, AnsiString &error)
+{
+    // Another program may take a name between the look and the creation: then look again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        AnsiString target = path + ".bad";
+        for (int n = 1;; ++n) {
+            const FileStamp stamp = StampOfFile(target);
+            if (!stamp.Exists)
+                break;
+            if (HoldsBytes(target, stamp, bytes))
+                return target;
+            target = path + ".bad" + IntToStr(n);
+        }
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            error = SystemError();
+            return "";
+        }
+        const bool written = WriteAllTo(fd, bytes);
+        const AnsiString writeError = SystemError();
+        if (::close(fd) == 0 && written)
+            return target;
+        error = written ? SystemError() : writeError;
+        ::unlink(target.c_str());
         return "";
-    return target;
+    }
+    error = "every name for it was taken by another program meanwhile";
+    return "";
 }
 
 SettingsFileLock::SettingsFileLock(const AnsiString &path) : Lock(ToQPath(path + ".lock"))

@@ -35,9 +35,11 @@ bool WriteFileAtomically(const AnsiString &path, const AnsiString &bytes, AnsiSt
 // reason (the system's words where it has them), when not.
 bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason);
 
-// Renames a file that must not be overwritten to path.bad (path.bad1, path.bad2 ... when that
-// exists, so no earlier copy is lost). Returns the new name, "" when the rename failed.
-AnsiString MoveFileAside(const AnsiString &path);
+// Keeps the bytes of the file at path, as they were read, in path.bad (path.bad1, path.bad2 ...
+// when that holds something else, so no earlier copy is lost); a copy that holds the same bytes
+// already is taken as it is. Returns the copy's name, "" with the reason in error when no copy
+// could be made.
+AnsiString KeepCopyOfFile(const AnsiString &path, const AnsiString &bytes, AnsiString &error);
 
 // Serialises the writers of one file, also across processes: path.lock beside the file. A lock
 // left behind by a crashed program is taken over (dead owner, or older than the stale time). In

@@ -11,7 +11,6 @@ TStatusPanel::TStatusPanel(TStatusBar *bar, int width) : FBar(bar), FLabel(new Q
     FLabel->setIndent(2);
     // Panels lie below everything else that is placed on the bar (markers, buttons, progress bars).
     FLabel->lower();
-    FLabel->show();
 }
 
 void TStatusPanel::SetText(const AnsiString &text)
@@ -98,10 +97,15 @@ void TStatusBar::resizeEvent(QResizeEvent *event)
     Relayout();
 }
 
+// A panel beyond the bar's right edge is hidden, not only left without room: a screen reader
+// would still read its text (the status of an operation that has ended).
 void TStatusBar::Relayout()
 {
-    for (int i = 0; i < Panels.Count(); ++i)
-        Panels[i].FLabel->setGeometry(PanelRect(i));
+    for (int i = 0; i < Panels.Count(); ++i) {
+        const QRect rect = PanelRect(i);
+        Panels[i].FLabel->setGeometry(rect);
+        Panels[i].FLabel->setVisible(rect.width() > 0);
+    }
     for (TProgressBar *bar : findChildren<TProgressBar *>(Qt::FindDirectChildrenOnly))
         if (bar->FOverPanel >= 0)
             bar->setGeometry(PanelRect(bar->FOverPanel).adjusted(1, 1, -1, -1));

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 QRect StoredBounds(int left, int top, int width, int height)
@@ -43,4 +45,35 @@ QRect BoundsOnScreen(const QRect &bounds)
     for (const QScreen *screen : screens) areas.push_back(screen->availableGeometry());
     const int primary = std::max(0, int(screens.indexOf(QGuiApplication::primaryScreen())));
     return BoundsWithinArea(bounds, areas[size_t(AreaHoldingMost(bounds, areas, primary))]);
+}
+
+namespace {
+
+QRect FrameOf(const QRect &stored, const QMargins &frame)
+{
+    return {stored.topLeft(), stored.size().grownBy(frame)};
+}
+
+// The client size of a frame, never below nothing.
+QRect ClientOf(const QRect &frameBounds, const QMargins &frame)
+{
+    return {frameBounds.topLeft(), frameBounds.size().shrunkBy(frame).expandedTo(QSize(0, 0))};
+}
+
+} // namespace
+
+QRect ClientBoundsWithinArea(const QRect &stored, const QMargins &frame, const QRect &area)
+{
+    return ClientOf(BoundsWithinArea(FrameOf(stored, frame), area), frame);
+}
+
+QRect ClientBoundsOnScreen(const QRect &stored, const QMargins &frame)
+{
+    return ClientOf(BoundsOnScreen(FrameOf(stored, frame)), frame);
+}
+
+QMargins FrameMarginsOf(const QWidget *window)
+{
+    const QWindow *handle = window ? window->windowHandle() : nullptr;
+    return handle ? handle->frameMargins() : QMargins();
 }

@@ -2,8 +2,11 @@
 // or another monitor may place it beyond every screen there is now.
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <vector>
+
+class QWidget;
 
 // Bounds from stored numbers, which a damaged settings file may make anything: each is kept within
 // a million pixels (sizes not below 0), so that no edge computed from them overflows.
@@ -20,3 +23,15 @@ int AreaHoldingMost(const QRect &bounds, const std::vector<QRect> &areas, int fa
 // The bounds brought into the screen that shows most of them, else into the primary screen;
 // unchanged when there is no screen.
 QRect BoundsOnScreen(const QRect &bounds);
+
+// A top-level window's bounds as they are stored: the frame's top-left corner (the window's
+// position) and the client area's size. What must be seen is the frame, title bar and borders
+// (the margins around the client area) included: it is brought into the area, or onto the screen
+// that shows most of it, and the bounds come back in the same form. Without margins (a window the
+// system has not framed yet) this is the same as for the bounds alone.
+QRect ClientBoundsWithinArea(const QRect &stored, const QMargins &frame, const QRect &area);
+QRect ClientBoundsOnScreen(const QRect &stored, const QMargins &frame);
+
+// The margins the system's frame adds around the window's client area; none while the window has
+// no frame yet.
+QMargins FrameMarginsOf(const QWidget *window);

@@ -344,5 +344,5 @@ void TAddTagForm::ToolButton2Click() { reject(); }
 
 void TAddTagForm::ToolButton9Click()
 {
-    ShowContextHelp(Tag == 1 ? AddTagHelpContext : AddDeclarationHelpContext);
+    ShowContextHelp(Tag == 1 ? AddTagHelpContext : AddDeclarationHelpContext, this);
 }

@@ -164,7 +164,7 @@ void TVersionForm::ToolButton2Click() { reject(); }
 
 void TVersionForm::ToolButton3Click()
 {
-    ShowContextHelp(118);
+    ShowContextHelp(118, this);
 }
 
 bool TVersionForm::FormKeyDown(int key)

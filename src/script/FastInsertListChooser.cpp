@@ -121,7 +121,7 @@ void TFIL_Form::ToolButton1Click()
 
 void TFIL_Form::ToolButton2Click() { reject(); }
 
-void TFIL_Form::ToolButton3Click() { ShowContextHelp(105); }
+void TFIL_Form::ToolButton3Click() { ShowContextHelp(105, this); }
 
 void TFIL_Form::FormKeyDown(int &Key, Qt::KeyboardModifiers)
 {

@@ -288,8 +288,7 @@ void TInsListEditor::ComboBox1Change()
     // Saved as it is shown, the list would replace the file's entries with none. (A folder of that
     // name is no list: it reads as empty.)
     if (!error.empty() && QFileInfo(ToQPath(path)).isFile())
-        MessageBox(ApplicationWindow(), WithReason("Cannot read the file \"" + PathInMessage(path) + "\".", error), "Quillet",
-                   MB_ICONSTOP);
+        Tell(WithReason("Cannot read the file \"" + PathInMessage(path) + "\".", error));
     for (const TFastInsertEntry &entry : list.Entries) AppendRow(entry.Caption, entry.Item);
     SavedDescription = list.Description;
     Edit5->setText(ToQ(list.Description));
@@ -308,7 +307,7 @@ void TInsListEditor::ToolButton13Click()
     InsList list;
     list.Description = *description;
     if (const AnsiString problem = ListTextProblem("description", list.Description); !problem.empty()) {
-        MessageBox(ApplicationWindow(), problem, "Quillet", MB_ICONSTOP);
+        Tell(problem, Edit5);
         return;
     }
     for (int row = 0; row < RowCount(); ++row) list.Entries.push_back({RowCaption(row), RowItem(row)});
@@ -316,8 +315,7 @@ void TInsListEditor::ToolButton13Click()
         WriteInsList(path, list);
     } catch (const std::exception &e) {
         // The reminder stays: the list is not in the file.
-        MessageBox(ApplicationWindow(), WithReason("Cannot write the file \"" + PathInMessage(path) + "\".", e.what()), "Quillet",
-                   MB_ICONSTOP);
+        Tell(WithReason("Cannot write the file \"" + PathInMessage(path) + "\".", e.what()));
         return;
     }
     SavedDescription = list.Description;
@@ -337,13 +335,26 @@ void TInsListEditor::ToolButton7Click()
     SetListButtons(false);
     QFile file(ToQPath(path));
     if (!file.remove())
-        MessageBox(ApplicationWindow(), "Cannot delete the file \"" + PathInMessage(path) + "\".", "Quillet", MB_ICONSTOP);
+        Tell(WithReason("Cannot delete the file \"" + PathInMessage(path) + "\".", FromQ(file.errorString())));
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->setEditText("");
     }
     RefillFileList();
     UpdateFileButtons();
+}
+
+// A box of the window the page lies in (the settings dialog), with its caption; the field it names,
+// when it names one, takes the focus for the user to mend it.
+void TInsListEditor::Tell(const AnsiString &text, QWidget *field)
+{
+    QWidget *owner = window();
+    const QString caption = owner->windowTitle();
+    MessageBox(owner, text, caption.isEmpty() ? AnsiString("Quillet") : FromQ(caption), MB_ICONSTOP);
+    if (field) {
+        field->setFocus(Qt::OtherFocusReason);
+        if (auto *edit = qobject_cast<QLineEdit *>(field)) edit->selectAll();
+    }
 }
 
 bool TInsListEditor::IsListFile(const AnsiString &path)
@@ -434,7 +445,7 @@ bool TInsListEditor::FieldsKeptAsTyped()
     for (const auto &[field, what] : {std::pair{Edit7, "caption"}, std::pair{Edit8, "item"}}) {
         const AnsiString problem = ListTextProblem(what, FromQ(field->text()));
         if (problem.empty()) continue;
-        MessageBox(ApplicationWindow(), problem, "Quillet", MB_ICONSTOP);
+        Tell(problem, field);
         return false;
     }
     return true;

@@ -81,5 +81,6 @@ private:
     bool RowChosen = false;
     bool FieldsStorable() const;
     bool FieldsKeptAsTyped();
+    void Tell(const AnsiString &text, QWidget *field = nullptr);
     AnsiString ProgramFolder;
 };

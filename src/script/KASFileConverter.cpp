@@ -331,7 +331,7 @@ void TForm_ReConvertKAS::ToolButton1Click() { close(); }
 
 void TForm_ReConvertKAS::ToolButton3Click()
 {
-    ShowContextHelp(107);
+    ShowContextHelp(107, this);
 }
 
 bool TForm_ReConvertKAS::MakeDestination(const AnsiString &folder)

@@ -131,7 +131,7 @@ void TCS_Form::MarkErrorLine(TSynMemo *pane, int line)
 
 void TCS_Form::ToolButton1Click() { close(); }
 
-void TCS_Form::ToolButton2Click() { ShowContextHelp(103); }
+void TCS_Form::ToolButton2Click() { ShowContextHelp(103, this); }
 
 void TCS_Form::keyPressEvent(QKeyEvent *event)
 {

@@ -246,7 +246,7 @@ void TVarManForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(Cop
 
 void TVarManForm::ToolButton15Click()
 {
-    ShowContextHelp(117);
+    ShowContextHelp(117, this);
 }
 
 bool TVarManForm::FormKeyDown(int key)

@@ -82,10 +82,10 @@ AnsiString FavouriteOpeningKind(const Favourite &favourite)
 
 AnsiString FavouriteDisplayName(const AnsiString &path) { return ExtractFileName(path); }
 
-void ShowContextHelp(int context)
+void ShowContextHelp(int context, QWidget *dialog)
 {
     if (MainForm && !WinHelp(MainForm->QUILHelpPath, HELP_CONTEXT, context))
-        MainForm->ShowHelpFileMissing(MainForm->QUILHelpPath);
+        MainForm->ShowHelpFileMissing(MainForm->QUILHelpPath, HelpKind::File, dialog);
 }
 
 namespace {
@@ -98,12 +98,16 @@ bool BelowUnknownGameFolder(const AnsiString &path, const AnsiString &gameFolder
     return gameFolder == UnknownGameFolder && path.rfind(UnknownGameFolder + "/", 0) == 0;
 }
 
-AnsiString HelpNotShownText(const AnsiString &path, const AnsiString &gameFolder, bool fileExists)
+AnsiString HelpNotShownText(const AnsiString &path, const AnsiString &gameFolder, bool fileExists, HelpKind kind,
+                            const AnsiString &settingsFile)
 {
     if (BelowUnknownGameFolder(path, gameFolder))
         return "File \"" + PathInMessage(path.substr(UnknownGameFolder.size() + 1)) +
-               "\" not found: no game folder is set.";
+               "\" not found: no game folder is set.\r\nChoose the page with \"Set path to KAS help (HTML)...\" in "
+               "the Help menu, or set the game folder as the value \"AppPath\" of the key \"HKEY_LOCAL_MACHINE" +
+               AnsiString(GameKey) + "\" in the settings file \"" + PathInMessage(settingsFile) + "\".";
     if (fileExists) return "File \"" + PathInMessage(path) + "\" could not be opened: no program is set to show it.";
+    if (kind == HelpKind::File) return "The help file \"" + PathInMessage(path) + "\" was not found.";
     return "File \"" + PathInMessage(path) + "\" not found.";
 }
 

@@ -35,14 +35,19 @@ AnsiString FavouriteOpeningKind(const Favourite &favourite);
 AnsiString FavouriteDisplayName(const AnsiString &path);
 
 // The help of a dialog: the program's help file at the dialog's context number. When it shows
-// nothing the user is told why (TMainForm::ShowHelpFileMissing), as for every help command.
-void ShowContextHelp(int context);
+// nothing the user is told why (TMainForm::ShowHelpFileMissing), as for every help command, in a
+// box of the dialog (its caption) when one is given.
+void ShowContextHelp(int context, QWidget *dialog = nullptr);
 // True for a path below the game folder while no game folder is known ("none"): there is no such
 // file to look for.
 bool BelowUnknownGameFolder(const AnsiString &path, const AnsiString &gameFolder);
-// What a help command that showed nothing tells the user: the file is missing ("File ... not
-// found."), lies below a game folder that is not set, or is there but could not be opened.
-AnsiString HelpNotShownText(const AnsiString &path, const AnsiString &gameFolder, bool fileExists);
+// What a help command that showed nothing tells the user: a help file is missing ("The help file
+// ... was not found."), the HTML help page is missing ("File ... not found."), lies below a game
+// folder that is not set (then also where to set one: settingsFile is the settings file in use),
+// or is there but could not be opened.
+enum class HelpKind { File, HtmlPage };
+AnsiString HelpNotShownText(const AnsiString &path, const AnsiString &gameFolder, bool fileExists, HelpKind kind,
+                            const AnsiString &settingsFile);
 
 // A dialog's keys: Enter (either key) runs enter, Esc escape and F1 help; false for any other key.
 bool RunDialogKey(int key, const std::function<void()> &enter, const std::function<void()> &escape,

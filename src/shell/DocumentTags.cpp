@@ -9,14 +9,28 @@
 
 namespace {
 
-void ApplyToPane(TSynMemo *pane, const std::vector<LineEdit> &edits)
+// When asked, each edit's opposite is noted as it is made: applied in the reverse order, they give
+// back the lines as they were.
+void ApplyToPane(TSynMemo *pane, const std::vector<LineEdit> &edits, std::vector<LineEdit> *takeBack)
 {
     for (const LineEdit &edit : edits) {
         switch (edit.Op) {
-        case LineEdit::Insert: pane->Lines.Insert(edit.Index, edit.Text); break;
-        case LineEdit::Replace: pane->Lines.SetString(edit.Index, edit.Text); break;
-        case LineEdit::Delete: pane->Lines.Delete(edit.Index); break;
-        case LineEdit::Append: pane->Lines.Add(edit.Text); break;
+        case LineEdit::Insert:
+            pane->Lines.Insert(edit.Index, edit.Text);
+            if (takeBack) takeBack->push_back({LineEdit::Delete, edit.Index, {}});
+            break;
+        case LineEdit::Replace:
+            if (takeBack) takeBack->push_back({LineEdit::Replace, edit.Index, pane->Lines[edit.Index]});
+            pane->Lines.SetString(edit.Index, edit.Text);
+            break;
+        case LineEdit::Delete:
+            if (takeBack) takeBack->push_back({LineEdit::Insert, edit.Index, pane->Lines[edit.Index]});
+            pane->Lines.Delete(edit.Index);
+            break;
+        case LineEdit::Append:
+            pane->Lines.Add(edit.Text);
+            if (takeBack) takeBack->push_back({LineEdit::Delete, pane->Lines.Count() - 1, {}});
+            break;
         }
     }
 }
@@ -39,13 +53,13 @@ TBufferCoord MovedWithEdits(TBufferCoord p, const std::vector<LineEdit> &edits)
 // Applies the edits and puts the caret, the selection and the view back on the text they were
 // on: the pane's own shifting of the caret (text inserted at the caret goes after it) would
 // otherwise leave the caret inside a new tag line.
-void ApplyKeepingCaret(TSynMemo *pane, const std::vector<LineEdit> &edits)
+void ApplyKeepingCaret(TSynMemo *pane, const std::vector<LineEdit> &edits, std::vector<LineEdit> *takeBack)
 {
     if (edits.empty()) return;
     const TBufferCoord caret = pane->CaretXY();
     const TBufferCoord anchor = caret == pane->BlockBegin() ? pane->BlockEnd() : pane->BlockBegin();
     const int top = pane->TopLine();
-    ApplyToPane(pane, edits);
+    ApplyToPane(pane, edits, takeBack);
     if (anchor == caret) {
         pane->SetCaretXY(MovedWithEdits(caret, edits));
     } else {
@@ -77,18 +91,23 @@ void TMainForm::SetScriptHeaderTag(const AnsiString &name, const AnsiString &val
 
 // Each tag is set on the text the tags before it left. Their edits only move the lines the later
 // tags look for, unless they touch those lines: then a later tag's facts are found again.
-bool TMainForm::SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane)
+bool TMainForm::SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane, std::vector<LineEdit> *takeBack)
 {
     if (MDIChildCount() == 0 || !pane || tags.empty()) return false;
     std::vector<HeaderTagFacts> facts = FactsOfPane(pane, tags);
     for (size_t t = 0; t < tags.size(); ++t) {
         const HeaderTagChange change = PlanScriptHeaderTag(facts[t], tags[t].Name, tags[t].Value, pane->CaretY());
-        ApplyKeepingCaret(pane, change.Edits);
+        ApplyKeepingCaret(pane, change.Edits, takeBack);
         for (size_t later = t + 1; later < tags.size(); ++later)
             if (!MoveFactsWithEdits(facts[later], tags[later].Name, change.Edits))
                 facts[later] = FactsOfPane(pane, tags.subspan(later, 1)).front();
     }
     return true;
+}
+
+void TMainForm::TakeBackHeaderTagLines(TSynMemo *pane, const std::vector<LineEdit> &takeBack)
+{
+    ApplyToPane(pane, std::vector<LineEdit>(takeBack.rbegin(), takeBack.rend()), nullptr);
 }
 
 void TMainForm::ShowHeaderTagsChanged(TSynMemo *pane)

@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/RegistryStore.h"
 #include "platform/FieldText.h"
 #include "platform/SettingsFile.h"
 #include "platform/Shell.h"
@@ -751,19 +752,33 @@ void TMainForm::StartLog()
 void TMainForm::CheckSettingsFileWritable()
 {
     AnsiString reason;
-    if (!CanWriteSettingsFile(RegistryFilePath(), reason)) SettingsNotKeptReason = reason;
+    const bool writable = CanWriteSettingsFile(RegistryFilePath(), reason);
+    const SettingsLinesPassedOver passedOver = TakeLinesPassedOverInSettingsFile(RegistryFilePath());
+    if (passedOver.Any()) {
+        SettingsLinesPassedOverMessage = SettingsLinesPassedOverText(RegistryFilePath(), passedOver);
+        Log(SettingsLinesPassedOverMessage);
+    }
+    if (!writable)
+        SettingsNotKeptReason = reason;
+    else if (passedOver.Any() && passedOver.CopyPath.empty())
+        // Without the copy no write may leave those lines out.
+        SettingsNotKeptReason = "No copy of it could be kept, and a write would leave out the lines that cannot be "
+                                "read: " + passedOver.CopyError;
     if (!SettingsNotKeptReason.empty())
         Log("Settings file " + QuotedPath(RegistryFilePath()) + " cannot be written: " + SettingsNotKeptReason);
 }
 
-void TMainForm::TellSettingsNotKept()
+// All the start has to say of the settings file, in one box.
+void TMainForm::TellSettingsFileAtStart()
 {
-    if (SettingsNotKeptReason.empty()) return;
-    MessageBox(ApplicationWindow(),
-               WithReason("Settings will not be kept: the settings file \"" + PathInMessage(RegistryFilePath()) +
-                              "\" cannot be written.",
-                          SettingsNotKeptReason),
-               "Quillet", MB_OK | MB_ICONWARNING);
+    AnsiString text = SettingsLinesPassedOverMessage;
+    if (!SettingsNotKeptReason.empty())
+        text += (text.empty() ? "" : "\r\n\r\n") +
+                WithReason("Settings will not be kept: the settings file \"" + PathInMessage(RegistryFilePath()) +
+                               "\" cannot be written.",
+                           SettingsNotKeptReason);
+    if (text.empty()) return;
+    MessageBox(ApplicationWindow(), text, "Quillet", MB_OK | MB_ICONWARNING);
 }
 
 // Told at start that settings are not kept, the user needs no second word for each failed write.
@@ -858,10 +873,10 @@ void TMainForm::LoadSettingsKey(TRegistry &reg)
     const int left = ReadIntegerOr(reg, "MWinLeft", x());
     const int height = ReadIntegerOr(reg, "MWinHeight", this->height());
     const int width = ReadIntegerOr(reg, "MWinWidth", this->width());
-    // Bounds stored on a larger or another monitor must not put the window out of sight.
-    const QRect bounds = BoundsOnScreen(StoredBounds(left, top, width, height));
-    resize(bounds.size());
-    move(bounds.topLeft());
+    const QRect stored = StoredBounds(left, top, width, height);
+    resize(stored.size());
+    move(stored.topLeft());
+    PlaceFrameOnScreen();
     LoadHelpPaths(reg);
     LoadReopenList(reg);
 
@@ -1078,11 +1093,25 @@ void TMainForm::StoreReopenList(TRegistry &reg)
 // ---------------------------------------------------------------------------------------------
 // Showing, messages from other copies, closing
 
+// Bounds stored on a larger or another monitor must not put the window out of sight, nor its
+// title bar or status bar: the stored top and left are the frame's, width and height the client
+// area's, and it is the frame that is brought onto the screen. The system's frame is known once the
+// window is framed: the bounds are fitted again then.
+void TMainForm::PlaceFrameOnScreen()
+{
+    const QRect bounds = ClientBoundsOnScreen(QRect(pos(), size()), FrameMarginsOf(this));
+    resize(bounds.size());
+    move(bounds.topLeft());
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (Shown) return;
     Shown = true;
+    PlaceFrameOnScreen();
+    // Some systems frame a window only once it is on the screen.
+    QTimer::singleShot(0, this, [this] { PlaceFrameOnScreen(); });
     FormShow();
 }
 
@@ -1097,7 +1126,7 @@ void TMainForm::OpenByExtension(const AnsiString &path, bool allowLog)
 void TMainForm::FormShow()
 {
     if (HandedOverToFirstCopy) return;
-    TellSettingsNotKept();
+    TellSettingsFileAtStart();
     for (int i = 1; i <= ParamCount(); ++i) {
         const AnsiString path = AbsolutePath(ParamStr(i));
         if (FileExists(path)) OpenByExtension(path, true);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 
+enum class HelpKind;
 class QAction;
 class QCloseEvent;
 class QFrame;
@@ -372,7 +373,7 @@ public:
         AnsiString InitialDir, Filter, FileName, Title, ValueName;
     };
     void ChooseHelpPath(const HelpPathChoice &choice, AnsiString &path);
-    void ShowHelpFileMissing(const AnsiString &path);
+    void ShowHelpFileMissing(const AnsiString &path, HelpKind kind, QWidget *dialog = nullptr);
     void OpenCompanion(const AnsiString &extension, const AnsiString &kind);
     void UpdateCompanionAction(TAction *action, const AnsiString &kind);
     void ReloadTextPane(TForm_Editor *window);
@@ -414,6 +415,7 @@ private:
     void LoadProductKey(TRegistry &reg);
     void LoadGameFolder(TRegistry &reg);
     void LoadSettingsKey(TRegistry &reg);
+    void PlaceFrameOnScreen();
     void LoadHelpPaths(TRegistry &reg);
     void LoadReopenList(TRegistry &reg);
     void LoadEditorSettings(TRegistry &reg);
@@ -422,7 +424,7 @@ private:
     void LoadSclSettings();
     void StoreSettings();
     void CheckSettingsFileWritable();
-    void TellSettingsNotKept();
+    void TellSettingsFileAtStart();
     void StoreReopenList(TRegistry &reg);
     void AddReopenEntry(QMenu *menu, const AnsiString &path, int position);
     void RefillPopupMenu4();
@@ -447,12 +449,18 @@ private:
     void BeginSaving();
     bool FinishSaving(const AnsiString &kind, const AnsiString &path, std::string_view bytes, bool converted);
     bool FinishSaving(const AnsiString &kind, const AnsiString &path, const FileContentProducer &content, bool converted);
-    void WriteSaveTags(TForm_Editor *window, bool withDate);
-    bool WriteSaveTagsAsOneStep(TForm_Editor *window);
+    // takeBack, when given, gets the edits that take the tags back out (see SetHeaderTagLines).
+    void WriteSaveTags(TForm_Editor *window, bool withDate, std::vector<LineEdit> *takeBack = nullptr);
+    bool WriteSaveTagsOutsideHistory(TForm_Editor *window, std::vector<LineEdit> &takeBack);
+    void TakeBackSaveTags(TForm_Editor *window, const std::vector<LineEdit> &takeBack);
     // SetScriptHeaderTag in two halves, so that a save sets its three tags, found in one pass over
     // the text, and then rebuilds the outline once: the lines, in the order given (false when no
-    // document window is open or no tag is given), then outline and marker.
-    bool SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane);
+    // document window is open or no tag is given), then outline and marker. takeBack, when given,
+    // gets the opposite of each line edit made, in the order made.
+    bool SetHeaderTagLines(std::span<const HeaderTagSetting> tags, TSynMemo *pane,
+                           std::vector<LineEdit> *takeBack = nullptr);
+    // Undoes what SetHeaderTagLines noted in takeBack, last edit first.
+    void TakeBackHeaderTagLines(TSynMemo *pane, const std::vector<LineEdit> &takeBack);
     void ShowHeaderTagsChanged(TSynMemo *pane);
     bool WriteDocument(TForm_Editor *window, const AnsiString &kind, const AnsiString &path);
     void ApplyTextKindLook(TForm_Editor *window);
@@ -468,6 +476,8 @@ private:
     bool HandedOverToFirstCopy = false;
     // Why the settings file cannot be written; the user is told once, at the first showing.
     AnsiString SettingsNotKeptReason;
+    // The lines of the settings file that could not be read, as the user is told at start.
+    AnsiString SettingsLinesPassedOverMessage;
     bool Shown = false;
     bool Closed = false;
 };

@@ -161,11 +161,13 @@ constexpr int DescriptionFrames = 48;
 
 } // namespace
 
-void WriteCompanionSeed(const AnsiString &path, const AnsiString &seed, int sourceLine, const AnsiString &caption)
+void WriteCompanionSeed(const AnsiString &path, const AnsiString &seed, int sourceLine, QWidget *dialog)
 {
+    const AnsiString caption = FromQ(dialog->windowTitle());
     QFile file(ToQPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        MessageBox(ApplicationWindow(), "Error at creating the file \"" + PathInMessage(path) + "\"!", "Quillet", MB_OK | MB_ICONERROR);
+        MessageBox(dialog, WithReason("Error at creating the file \"" + PathInMessage(path) + "\"!", FromQ(file.errorString())),
+                   caption, MB_OK | MB_ICONERROR);
         return;
     }
     const qint64 written = std::max<qint64>(0, file.write(seed.data(), qint64(seed.size())));
@@ -173,7 +175,7 @@ void WriteCompanionSeed(const AnsiString &path, const AnsiString &seed, int sour
     file.close();
     const qint64 reached = flushed ? written : 0;
     if (reached != qint64(seed.size()))
-        MessageBox(ApplicationWindow(),
+        MessageBox(dialog,
                    "Error writing to the file (" + IntToStr((long long)seed.size()) + "/" + IntToStr(reached) +
                        "); file: \"NewDocWin\", line: " + IntToStr(sourceLine) + ".",
                    caption, MB_OK | MB_ICONWARNING);
@@ -414,7 +416,7 @@ void TNewDocForm::CreateCompanion(TCompanion companion)
     if (!script || companion == cmNone) return;
     const bool kao = companion == cmKAO;
     const AnsiString name = CompanionPath(script->Caption(), kao ? ".kao" : ".kat");
-    if (!FileExists(name)) WriteCompanionSeed(name, kao ? KaoSeed : KatSeed, kao ? 127 : 161, FromQ(windowTitle()));
+    if (!FileExists(name)) WriteCompanionSeed(name, kao ? KaoSeed : KatSeed, kao ? 127 : 161, this);
     Main->OpenDocument(name, kao ? KAO_Document : KAT_Document);
 }
 
@@ -434,7 +436,7 @@ void TNewDocForm::OpenSelectedFavourites()
 
 void TNewDocForm::ToolButton2Click() { close(); }
 
-void TNewDocForm::ToolButton3Click() { ShowContextHelp(111); }
+void TNewDocForm::ToolButton3Click() { ShowContextHelp(111, this); }
 
 void TNewDocForm::ToolButton5Click()
 {

@@ -64,6 +64,7 @@ private:
     TMainForm *Main;
 };
 
-// Writes the seed of a new companion table; messages for a file that cannot be created or fully
-// written. The file is opened as a document afterwards in any case.
-void WriteCompanionSeed(const AnsiString &path, const AnsiString &seed, int sourceLine, const AnsiString &caption);
+// Writes the seed of a new companion table; messages (boxes of the dialog, with its caption) for a
+// file that cannot be created or fully written. The file is opened as a document afterwards in any
+// case.
+void WriteCompanionSeed(const AnsiString &path, const AnsiString &seed, int sourceLine, QWidget *dialog);

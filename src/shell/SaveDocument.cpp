@@ -286,7 +286,7 @@ AnsiString PoweredByText()
 
 } // namespace
 
-void TMainForm::WriteSaveTags(TForm_Editor *window, bool withDate)
+void TMainForm::WriteSaveTags(TForm_Editor *window, bool withDate, std::vector<LineEdit> *takeBack)
 {
     const SaveTags tags = ReadSaveTags(withDate);
     // Each tag is a few line edits; the tags are looked for, and the outline is rebuilt, in one
@@ -295,7 +295,7 @@ void TMainForm::WriteSaveTags(TForm_Editor *window, bool withDate)
     if (withDate && tags.Date) set.push_back({ScriptDateTag, TodayText()});
     if (tags.PoweredBy) set.push_back({PoweredByTag, PoweredByText()});
     if (tags.Warning) set.push_back({Warning1Tag, tags.WarningText});
-    if (SetHeaderTagLines(set, window->Memo1)) ShowHeaderTagsChanged(window->Memo1);
+    if (SetHeaderTagLines(set, window->Memo1, takeBack)) ShowHeaderTagsChanged(window->Memo1);
 }
 
 // Writes the window's document under the path with the kind; after a whole write the document
@@ -362,6 +362,51 @@ bool TMainForm::AskSaveName(TForm_Editor *window, bool saveAs, AnsiString &name)
     return true;
 }
 
+namespace {
+
+// Edits made meanwhile are kept in no undo step: the pane's undo and redo lists stay as they are.
+// Only edits that are taken back the same way (or followed by clearing the history) may be made so.
+class TOutsideUndoHistory
+{
+public:
+    explicit TOutsideUndoHistory(TSynMemo *pane) : Pane(pane)
+    {
+        Pane->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0UL);
+    }
+    ~TOutsideUndoHistory() { Pane->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1UL); }
+    TOutsideUndoHistory(const TOutsideUndoHistory &) = delete;
+    TOutsideUndoHistory &operator=(const TOutsideUndoHistory &) = delete;
+
+private:
+    TSynMemo *Pane;
+};
+
+// Where the caret, the selection and the view stand, to be put back after edits taken back.
+struct PanePlace
+{
+    TBufferCoord Caret, Anchor;
+    int Top = 1;
+};
+
+PanePlace PlaceOf(const TSynMemo *pane)
+{
+    const TBufferCoord caret = pane->CaretXY();
+    return {caret, caret == pane->BlockBegin() ? pane->BlockEnd() : pane->BlockBegin(), pane->TopLine()};
+}
+
+void RestorePlace(TSynMemo *pane, const PanePlace &place)
+{
+    if (place.Anchor == place.Caret) {
+        pane->SetCaretXY(place.Caret);
+    } else {
+        pane->SetBlockBegin(place.Anchor);
+        pane->SetBlockEnd(place.Caret);
+    }
+    pane->SetTopLine(place.Top);
+}
+
+} // namespace
+
 // The kind a text document takes from the extension it is saved under.
 static AnsiString TextKindOf(const AnsiString &name, const AnsiString &current)
 {
@@ -390,18 +435,20 @@ bool TMainForm::SaveUnderChosenName(TForm_Editor *editor, bool saveAs)
     const AnsiString oldKind = window->DocumentKind;
     const bool wasModified = window->IsModified();
     const AnsiString oldHint = window->ModifiedHint();
+    const PanePlace place = PlaceOf(window->Memo1);
+    std::vector<LineEdit> takeBack;
     bool tagged = false;
     if (!table) {
         window->DocumentKind = TextKindOf(name, oldKind);
-        if (saveAs && window->DocumentKind == KAS_Document) tagged = WriteSaveTagsAsOneStep(window);
+        if (saveAs && window->DocumentKind == KAS_Document) tagged = WriteSaveTagsOutsideHistory(window, takeBack);
     }
     const bool written = WriteDocument(window, window->DocumentKind, name);
     if (!window) return false;
     if (!written) {
         window->DocumentKind = oldKind;
         if (tagged) {
-            window->Memo1->Undo();
-            RefreshScriptOutline(window);
+            TakeBackSaveTags(window, takeBack);
+            RestorePlace(window->Memo1, place);
             window->SetModified(wasModified);
             window->SetModifiedHint(oldHint);
         }
@@ -412,14 +459,23 @@ bool TMainForm::SaveUnderChosenName(TForm_Editor *editor, bool saveAs)
     return true;
 }
 
-// The tags as one undo step; true when they changed the text.
-bool TMainForm::WriteSaveTagsAsOneStep(TForm_Editor *window)
+// The tags of a Save As go into the text as no step of its undo history, and a write that fails
+// takes them back out the same way: the user's undo and redo stay as they were. (A write that
+// succeeds clears the history.) True when the tags changed the text.
+bool TMainForm::WriteSaveTagsOutsideHistory(TForm_Editor *window, std::vector<LineEdit> &takeBack)
 {
-    const int steps = window->Memo1->UndoCount();
-    window->Memo1->BeginUndoBlock();
-    WriteSaveTags(window, false);
-    window->Memo1->EndUndoBlock();
-    return window->Memo1->UndoCount() > steps;
+    const TOutsideUndoHistory outside(window->Memo1);
+    WriteSaveTags(window, false, &takeBack);
+    return !takeBack.empty();
+}
+
+void TMainForm::TakeBackSaveTags(TForm_Editor *window, const std::vector<LineEdit> &takeBack)
+{
+    {
+        const TOutsideUndoHistory outside(window->Memo1);
+        TakeBackHeaderTagLines(window->Memo1, takeBack);
+    }
+    RefreshScriptOutline(window);
 }
 
 bool TMainForm::SaveDocumentAs(TForm_Editor *editor)

@@ -38,8 +38,10 @@ TEST_F(DialogHelp, F1InTheDialogsNamesAMissingHelpFile)
         SCOPED_TRACE(c.Name);
         Boxes->Calls.clear();
         ShellRecording shell;
-        ModalRecorder modal([](QDialog *dialog) {
+        AnsiString caption;
+        ModalRecorder modal([&caption](QDialog *dialog) {
             ShowActive(dialog);
+            caption = FromQ(dialog->windowTitle());
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : dialog, Qt::Key_F1);
             return int(mrCancel);
@@ -51,8 +53,10 @@ TEST_F(DialogHelp, F1InTheDialogsNamesAMissingHelpFile)
         EXPECT_EQ(shell.Calls()[0].Kind, ShellCall::scWinHelp);
         EXPECT_EQ(shell.Calls()[0].Data, c.Context);
         ASSERT_EQ(Boxes->Calls.size(), 1u);
-        EXPECT_EQ(Boxes->Calls[0].Text, "File \"" + Root + "/d\xE9/quill.hlp\" not found.");
-        EXPECT_EQ(Boxes->Calls[0].Caption, FromQ(Form->windowTitle()));
+        EXPECT_EQ(Boxes->Calls[0].Text, "The help file \"" + Root + "/d\xE9/quill.hlp\" was not found.");
+        // A box of the dialog the user is in, with its caption.
+        EXPECT_FALSE(caption.empty());
+        EXPECT_EQ(Boxes->Calls[0].Caption, caption);
         EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     }
 }
@@ -74,24 +78,32 @@ TEST_F(DialogHelp, AnExistingHelpFileOpensWithoutAMessage)
 
 TEST(HelpNotShownText, SaysWhyTheHelpShowsNothing)
 {
+    const AnsiString settings = "/home/u/.config/Quillet/registry.reg";
+    const AnsiString noGame = "File \"kas_help/index.htm\" not found: no game folder is set.\r\nChoose the page with "
+                              "\"Set path to KAS help (HTML)...\" in the Help menu, or set the game folder as the value "
+                              "\"AppPath\" of the key \"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\\Tarrowmere\\3.5\" in the "
+                              "settings file \"" + settings + "\".";
     const struct
     {
         const char *Path, *Game;
         bool Exists;
-        const char *Text;
+        HelpKind Kind;
+        AnsiString Text;
     } cases[] = {
-        {"/opt/q/quill.hlp", "/games/t", false, "File \"/opt/q/quill.hlp\" not found."},
-        {"", "/games/t", false, "File \"\" not found."},
-        {"/opt/d\xC3\xA9/quill.hlp", "/games/t", false, "File \"/opt/d\xE9/quill.hlp\" not found."},
-        {"none/kas_help/index.htm", "none", false, "File \"kas_help/index.htm\" not found: no game folder is set."},
+        {"/opt/q/quill.hlp", "/games/t", false, HelpKind::File, "The help file \"/opt/q/quill.hlp\" was not found."},
+        {"", "/games/t", false, HelpKind::File, "The help file \"\" was not found."},
+        {"/opt/d\xC3\xA9/quill.hlp", "/games/t", false, HelpKind::File,
+         "The help file \"/opt/d\xE9/quill.hlp\" was not found."},
+        {"/g/kas_help/index.htm", "/g", false, HelpKind::HtmlPage, "File \"/g/kas_help/index.htm\" not found."},
+        {"none/kas_help/index.htm", "none", false, HelpKind::HtmlPage, noGame},
         // A folder that happens to be named "none" is a folder like any other while a game is known.
-        {"none/kas_help/index.htm", "/games/t", false, "File \"none/kas_help/index.htm\" not found."},
-        {"/opt/q/quill.hlp", "none", true,
+        {"none/kas_help/index.htm", "/games/t", false, HelpKind::HtmlPage, "File \"none/kas_help/index.htm\" not found."},
+        {"/opt/q/quill.hlp", "none", true, HelpKind::File,
          "File \"/opt/q/quill.hlp\" could not be opened: no program is set to show it."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Path);
-        EXPECT_EQ(HelpNotShownText(c.Path, c.Game, c.Exists), c.Text);
+        EXPECT_EQ(HelpNotShownText(c.Path, c.Game, c.Exists, c.Kind, settings), c.Text);
     }
 }
 

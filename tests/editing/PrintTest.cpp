@@ -139,14 +139,18 @@ TEST_F(Print, PrinterThatFailsIsReportedAndNeverDone)
 {
     OpenFixture();
     bool done = true;
+    AnsiString caption;
     RunPrintDialog([&](TPrintForm &form) {
         PrintToPdf(form.Printer(), Root + "/no/such/folder/out.pdf");
         form.ToolButton1Click();
         done = form.Done();
+        caption = FromQ(form.windowTitle());
     });
     EXPECT_FALSE(done);
     ASSERT_EQ(Boxes->Calls.size(), 1u);
     EXPECT_EQ(Boxes->Calls[0].Text.rfind("Document \"script250.kas\": Printing failed.", 0), 0u);
+    EXPECT_EQ(Boxes->Calls[0].Caption, caption);   // raised from the dialog, it carries its caption
+    EXPECT_EQ(caption.rfind("Print: pages - ", 0), 0u);
     EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONSTOP));
 }
 

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QApplication>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <cerrno>
 #include <cstring>
@@ -509,3 +512,54 @@ TEST_F(SettingsDialog, AChosenInsertListThatCannotBeReadIsReported)
     EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(Form->SynCompletionProposal1->InsertList.Count(), 0);
 }
+
+// The fast-insert list page is part of the dialog: its boxes carry the dialog's caption, as the
+// dialog's own do, and the field a box names takes the focus, whichever field the user left last.
+TEST_F(SettingsDialog, TheListPagesBoxesAreTheDialogsAndFocusTheFieldTheyName)
+{
+    struct Case
+    {
+        const char *Caption, *Item;
+        bool ItemTypedFirst;
+        const char *Named;
+    };
+    const Case cases[] = {
+        {" x", "y", false, "Edit7"},   // the caption has the blank; the item field was typed last
+        {"x", "y ", true, "Edit8"},    // the item has it; the caption field was typed last
+    };
+    std::vector<AnsiString> focused;
+    ModalRecorder modal([&](QDialog *dialog) {
+        auto *form = qobject_cast<TSettings_Form *>(dialog);
+        ShowActive(form);
+        QTabBar *tabs = form->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->PageControl1->indexOf(form->TabSheet3)).center());
+        TInsListEditor *page = form->InsListEditor;
+        const auto retype = [](QLineEdit *field, const char *text) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, text);
+        };
+        for (const Case &c : cases) {
+            if (c.ItemTypedFirst) retype(page->Edit8, c.Item);
+            retype(page->Edit7, c.Caption);
+            if (!c.ItemTypedFirst) retype(page->Edit8, c.Item);
+            QTest::mouseClick(page->ToolButton10, Qt::LeftButton);
+            QWidget *focus = QApplication::focusWidget();
+            focused.push_back(focus ? FromQ(focus->objectName()) : AnsiString("none"));
+        }
+        retype(page->Edit5, "Mine ");
+        QTest::mouseClick(page->ToolButton13, Qt::LeftButton);
+        QWidget *focus = QApplication::focusWidget();
+        focused.push_back(focus ? FromQ(focus->objectName()) : AnsiString("none"));
+        return int(mrCancel);
+    });
+    ASSERT_TRUE(Form->Settings1->Execute());
+    EXPECT_EQ(focused, (std::vector<AnsiString>{"Edit7", "Edit8", "Edit5"}));
+    ASSERT_EQ(Boxes->Calls.size(), 3u);
+    for (const MessageBoxCall &box : Boxes->Calls) {
+        EXPECT_NE(box.Text.find("blank"), AnsiString::npos) << box.Text;
+        EXPECT_EQ(box.Caption, "Settings");
+    }
+}
+

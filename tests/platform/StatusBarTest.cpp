@@ -55,6 +55,8 @@ TEST_F(StatusBarTest, PanelsLieSideBySideAndTheLastTakesTheRest)
             ASSERT_NE(LabelOf(i), nullptr);
         EXPECT_EQ(LabelOf(1)->geometry(), bar.PanelRect(1)) << c.firstWidth;
         EXPECT_EQ(LabelOf(2)->geometry(), bar.PanelRect(2)) << c.firstWidth;
+        // A panel without room is hidden, so that nothing (a screen reader) reads its text.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(LabelOf(i)->isVisible(), bar.PanelRect(i).width() > 0) << c.firstWidth << " " << i;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 #include "platform/TRegistry.h"
+#include "platform/RegistryStore.h"
+#include "platform/Files.h"
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
@@ -616,49 +618,120 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceKeepAllValues)
             EXPECT_EQ(reg.ReadString(AnsiString(prefix) + IntToStr(i)), "value " + IntToStr(i));
 }
 
-TEST_F(RegistryTest, ABrokenFileIsMovedAsideAndNeverOverwritten)
+// Each broken line stands between two good keys: it is passed over alone, every value around it
+// is read, and the file stays as it was until a write, with its copy kept beside it first.
+TEST_F(RegistryTest, ALineThatCannotBeReadIsPassedOverAndEveryOtherValueRead)
 {
-    const AnsiString broken[] = {
-        "not a registry file\r\n",
-        "\xEF\xBB\xBFREGEDIT4\r\n",
-        "REGEDIT4\r\n\"x\"=\"value before any key\"\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=\"unterminated\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=\"bad \\n escape\"\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=dword:123456789\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=dword:12g4\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=hex(1):61,6\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=hex(1):61,\\\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=text\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\\\A]\r\n",
-        "REGEDIT4\r\n[SOFTWARE\\A]\r\n",
-        "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\nx=1\r\n",
-        AnsiString("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"x\"=\"cut\0", 43),   // cut off at a NUL byte
+    const AnsiString head = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"before\"=\"1\"\r\n";
+    const AnsiString tail = "[HKEY_LOCAL_MACHINE\\B]\r\n\"after\"=dword:00000002\r\n";
+    const struct
+    {
+        AnsiString Text;
+        std::vector<size_t> PassedOver;
+        bool BeforeRead = true;
+    } cases[] = {
+        {head + "\"x\"=\"unterminated\r\n" + tail, {4}},
+        {head + "\"x\"=\"bad \\n escape\"\r\n" + tail, {4}},
+        {head + "\"x\"=dword:123456789\r\n" + tail, {4}},
+        {head + "\"x\"=dword:12g4\r\n" + tail, {4}},
+        {head + "\"x\"=hex(1):61,6\r\n" + tail, {4}},
+        {head + "\"x\"=hex(1):61,\\\r\n 6z\r\n" + tail, {4, 5}},
+        {head + "\"x\"=hex(1):61,\\\r\n" + tail, {4}},   // the key line after it is no piece of the list
+        {head + "\"x\"=text\r\n" + tail, {4}},
+        {head + "x=1\r\n" + tail, {4}},
+        {head + "hand typed\r\n" + tail, {4}},
+        {head + "[HKEY_LOCAL_MACHINE\\C\r\n\"c\"=\"3\"\r\n" + tail, {4, 5}},   // with the key, its values
+        {head + "[HKEY_LOCAL_MACHINE\\\\C]\r\n\"c\"=hex(1):61,\\\r\n 62\r\n" + tail, {4, 5, 6}},
+        {head + "[SOFTWARE\\C]\r\n" + tail, {4}},
+        {"REGEDIT4\r\n\"x\"=\"value before any key\"\r\n" + head.substr(10) + tail, {2}},
+        {"not a registry file\r\n" + head.substr(10) + tail, {1}},
+        {"\xEF\xBB\xBFREGEDIT4\r\n" + head.substr(10) + tail, {1}},
+        {head + tail + AnsiString("\"x\"=\"cut\0", 9), {6}},   // cut off at a NUL byte
     };
     ASSERT_TRUE(QDir().mkpath(ToQPath(Folder())));
-    for (const AnsiString &text : broken) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
         QFile::remove(ToQPath(File() + ".bad"));
+        PutFile(File(), c.Text);
+        testing::internal::CaptureStderr();
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\A"));
+        EXPECT_EQ(reg.ReadString("before"), "1");
+        TStringList names;
+        reg.GetValueNames(names);
+        EXPECT_EQ(Items(names), std::vector<AnsiString>{"before"});
+        ASSERT_TRUE(reg.OpenKeyReadOnly("\\B"));
+        EXPECT_EQ(reg.ReadInteger("after"), 2);
+        EXPECT_FALSE(reg.KeyExists("\\C"));
+        testing::internal::GetCapturedStderr();
+        const SettingsLinesPassedOver passed = TakeLinesPassedOverInSettingsFile(File());
+        std::vector<size_t> numbers;
+        for (const RegistryLinePassedOver &line : passed.Lines) numbers.push_back(line.Number);
+        EXPECT_EQ(numbers, c.PassedOver);
+        EXPECT_EQ(passed.CopyPath, File() + ".bad");
+        EXPECT_EQ(FileText(File() + ".bad"), c.Text);
+        EXPECT_EQ(FileText(File()), c.Text);   // reading changes nothing
+    }
+}
+
+TEST_F(RegistryTest, AWriteLeavesThePassedOverLinesOutOnlyWithTheirCopyKept)
+{
+    ASSERT_TRUE(QDir().mkpath(ToQPath(Folder())));
+    const AnsiString broken = "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"kept\"=\"1\"\r\nhand typed\r\n";
+    PutFile(File(), broken);
+    testing::internal::CaptureStderr();
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\A", false));
+        reg.WriteString("fresh", "2");
+    }
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warning.find("line"), std::string::npos) << warning;
+    EXPECT_NE(warning.find(File() + ".bad"), std::string::npos) << warning;
+    EXPECT_EQ(FileText(File() + ".bad"), broken);
+    EXPECT_EQ(FileText(File()), "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\A]\r\n\"kept\"=\"1\"\r\n\"fresh\"=\"2\"\r\n\r\n");
+    TakeLinesPassedOverInSettingsFile(File());
+    {
+        TRegistry reg;   // the file is whole again
+        EXPECT_TRUE(reg.KeyExists("\\A"));
+    }
+    EXPECT_FALSE(TakeLinesPassedOverInSettingsFile(File()).Any());
+
+    // The same broken text again takes the copy there is; another one gets a copy of its own.
+    for (const AnsiString &text : {broken, broken + "second\r\n", broken}) {
         PutFile(File(), text);
         testing::internal::CaptureStderr();
         TRegistry reg;
-        EXPECT_FALSE(reg.KeyExists("\\A")) << text;
-        const std::string warning = testing::internal::GetCapturedStderr();
-        EXPECT_NE(warning.find(File() + ".bad"), std::string::npos) << text << warning;
-        EXPECT_EQ(FileText(File() + ".bad"), text);
-        EXPECT_FALSE(QFile::exists(ToQPath(File())));
+        ASSERT_TRUE(reg.OpenKey("\\A", false));
+        reg.WriteString("fresh", text.size() == broken.size() ? "3" : "4");
+        testing::internal::GetCapturedStderr();
     }
+    EXPECT_EQ(FileText(File() + ".bad"), broken);
+    EXPECT_EQ(FileText(File() + ".bad1"), broken + "second\r\n");
+    EXPECT_FALSE(QFile::exists(ToQPath(File() + ".bad2")));
 
-    // Later broken files do not replace the first one kept aside; writing starts a new file.
-    PutFile(File(), "second broken file");
+    // Where no copy can be made the file is not written, and the writer is told why.
+    PutFile(File(), broken + "third\r\n");
+    SetFileWriteFault([](FileWriteStep, long long, long long &) { return ENOSPC; });
     testing::internal::CaptureStderr();
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE", true));
-    reg.WriteString("fresh", "1");
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("\\A", false));
+        EXPECT_EQ(reg.ReadString("kept"), "1");
+        try {
+            reg.WriteString("fresh", "5");
+            ADD_FAILURE() << "the write went through";
+        } catch (const ERegistryException &e) {
+            EXPECT_NE(e.Message().find(std::strerror(ENOSPC)), AnsiString::npos) << e.Message();
+        }
+    }
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(FileText(File() + ".bad"), broken[std::size(broken) - 1]);
-    EXPECT_EQ(FileText(File() + ".bad1"), "second broken file");
-    EXPECT_EQ(reg.ReadString("fresh"), "1");
-    EXPECT_NE(FileText(File()).find("\"fresh\"=\"1\""), AnsiString::npos);
+    SetFileWriteFault({});
+    const SettingsLinesPassedOver passed = TakeLinesPassedOverInSettingsFile(File());
+    EXPECT_TRUE(passed.CopyPath.empty());
+    EXPECT_EQ(passed.CopyError, std::strerror(ENOSPC));
+    EXPECT_EQ(FileText(File()), broken + "third\r\n");
+    EXPECT_FALSE(QFile::exists(ToQPath(File() + ".bad2")));
 }
 
 TEST_F(RegistryTest, AnEmptyFileIsAnEmptyStore)

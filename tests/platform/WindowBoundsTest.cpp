@@ -57,3 +57,25 @@ TEST(WindowBounds, TheAreaHoldingMostOfTheBoundsIsChosen)
         EXPECT_EQ(AreaHoldingMost(bounds, areas, 7), expected) << bounds.x() << "," << bounds.y();
     EXPECT_EQ(AreaHoldingMost({0, 0, 10, 10}, {}, 0), 0);
 }
+
+// Stored bounds hold the frame's corner and the client area's size: the frame around the client
+// area (a title bar above, borders) is what is fitted, and the client size follows from it.
+TEST(WindowBounds, TheFrameIsFittedAndTheClientSizeFollows)
+{
+    const QRect area(0, 30, 1280, 870);
+    const QMargins frame(4, 24, 4, 4);
+    const WithinCase cases[] = {
+        {"inside with its frame", {100, 100, 640, 480}, {100, 100, 640, 480}},
+        {"its frame beyond the bottom", {100, 400, 640, 480}, {100, 392, 640, 480}},
+        {"beyond the right and bottom", {2500, 1500, 640, 480}, {632, 392, 640, 480}},
+        {"as large as the area", {0, 30, 1280, 870}, {0, 30, 1272, 842}},
+        {"larger than the area", {-10, -10, 1920, 1200}, {0, 30, 1272, 842}},
+    };
+    for (const WithinCase &c : cases) {
+        EXPECT_EQ(ClientBoundsWithinArea(c.Bounds, frame, area), c.Expected) << c.Name;
+        const QRect fitted = ClientBoundsWithinArea(c.Bounds, frame, area);
+        EXPECT_TRUE(area.contains(QRect(fitted.topLeft(), fitted.size().grownBy(frame)))) << c.Name;
+    }
+    // Without a frame the bounds are fitted as they are.
+    EXPECT_EQ(ClientBoundsWithinArea({2500, 1500, 640, 480}, {}, area), QRect(640, 420, 640, 480));
+}

@@ -250,7 +250,9 @@ TEST_F(FastInsertChooserTest, ActionShowsTheChooserAndHelpOpensItsContext)
     Form->QUILHelpPath = Root + "/quill.hlp";
     ShellRecording shell;
     MessageBoxRecorder boxes;
-    ModalRecorder modal([](QDialog *dialog) {
+    AnsiString caption;
+    ModalRecorder modal([&caption](QDialog *dialog) {
+        caption = FromQ(dialog->windowTitle());
         static_cast<TFIL_Form *>(dialog)->ToolButton3Click();
         return int(mrCancel);
     });
@@ -261,7 +263,9 @@ TEST_F(FastInsertChooserTest, ActionShowsTheChooserAndHelpOpensItsContext)
     EXPECT_EQ(shell.Calls()[0].Data, 105);
     // The help file is missing, and the user is told so.
     ASSERT_EQ(boxes.Calls.size(), 1u);
-    EXPECT_EQ(boxes.Calls[0].Text, "File \"" + Root + "/quill.hlp\" not found.");
+    EXPECT_EQ(boxes.Calls[0].Text, "The help file \"" + Root + "/quill.hlp\" was not found.");
+    EXPECT_EQ(boxes.Calls[0].Caption, caption);   // a box of the chooser
+    EXPECT_FALSE(caption.empty());
     EXPECT_EQ(StoredList(), "<none>") << "Cancel stores nothing";
 }
 

@@ -202,10 +202,14 @@ TEST_F(Help, MissingHelpFilesAreNamed)
     Form->QUILHelp1->Execute();
     Form->KASHTMLAction1->Execute();
     ASSERT_EQ(Boxes->Calls.size(), 3u);
-    EXPECT_EQ(Boxes->Calls[0].Text, "File \"" + Root + "/no/kas.hlp\" not found.");
-    EXPECT_EQ(Boxes->Calls[1].Text, "File \"" + Root + "/no/quill.hlp\" not found.");
-    // No game folder is known: the user is told so, not shown a folder named "none".
-    EXPECT_EQ(Boxes->Calls[2].Text, "File \"kas_help/index.htm\" not found: no game folder is set.");
+    EXPECT_EQ(Boxes->Calls[0].Text, "The help file \"" + Root + "/no/kas.hlp\" was not found.");
+    EXPECT_EQ(Boxes->Calls[1].Text, "The help file \"" + Root + "/no/quill.hlp\" was not found.");
+    // No game folder is known: the user is told so, not shown a folder named "none", and where
+    // the page or the folder is set.
+    EXPECT_EQ(Boxes->Calls[2].Text,
+              "File \"kas_help/index.htm\" not found: no game folder is set.\r\nChoose the page with \"Set path to KAS "
+              "help (HTML)...\" in the Help menu, or set the game folder as the value \"AppPath\" of the key "
+              "\"HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\\Tarrowmere\\3.5\" in the settings file \"" + SettingsFile + "\".");
     for (const MessageBoxCall &c : Boxes->Calls) {
         EXPECT_EQ(c.Caption, FromQ(Form->windowTitle()));
         EXPECT_EQ(c.Flags, unsigned(MB_OK | MB_ICONWARNING));

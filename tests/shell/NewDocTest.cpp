@@ -170,7 +170,10 @@ TEST_F(NewDoc, CompanionThatCannotBeCreatedIsReportedAndStillOpened)
         });
     }
     ASSERT_FALSE(Boxes->Calls.empty());
-    EXPECT_EQ(Boxes->Calls[0].Text, "Error at creating the file \"" + folder + "/quest.kao\"!");
+    const AnsiString message = "Error at creating the file \"" + folder + "/quest.kao\"!\r\n";
+    EXPECT_EQ(Boxes->Calls[0].Text.substr(0, message.size()), message);
+    EXPECT_GT(Boxes->Calls[0].Text.size(), message.size()) << "no reason given";
+    EXPECT_EQ(Boxes->Calls[0].Caption, "New document / Favourites");   // the dialog's, as it was raised there
     EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
     EXPECT_EQ(Form->ActiveEditor()->Caption(), folder + "/quest.kao");
     QFile::setPermissions(ToQPath(folder), QFileDevice::Permissions(0x7700));

@@ -120,6 +120,63 @@ TEST_F(SaveAs, AFailedWriteLeavesTheWindowAsItWas)
     }
 }
 
+// The tags set for the write are taken back out of the text as they went in, outside the undo
+// history: after the failed Save As, Ctrl+Y brings back the user's own undone steps, in order, and
+// Ctrl+Z takes them out again.
+TEST_F(SaveAs, AFailedWriteKeepsTheUsersUndoAndRedo)
+{
+    const struct
+    {
+        const char *Name;
+        AnsiString Bytes;
+    } cases[] = {
+        {"tags new below the anchor", "JOTE\nbody\n\r"},
+        {"tags there with other values", "JOTE\nQUIL_PoweredBy=old\n_WARNING_#1=x\nbody\n\r"},
+        {"tags new at the top", "body\nmore\n\r"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TForm_Editor *w = OpenForKeys("u" + IntToStr(n++) + ".kas", c.Bytes, KAS_Document);
+        ASSERT_TRUE(w);
+        const AnsiString original = w->Memo1->Text();
+        Key(Qt::Key_End, Qt::ControlModifier);
+        Type("Q");
+        const AnsiString withQ = w->Memo1->Text();
+        Key(Qt::Key_Home, Qt::ControlModifier);
+        Type("R");
+        const AnsiString withBoth = w->Memo1->Text();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(w->Memo1->Text(), original);
+        const TBufferCoord caret = w->Memo1->CaretXY();
+
+        SaveAnswer = Root + "/missing/" + c.Name + ".kas";
+        Boxes->Calls.clear();
+        SaveAsFromMenu();
+        ASSERT_EQ(Boxes->Calls.size(), 1u);   // the write's error, answered with OK
+        EXPECT_EQ(w->Memo1->Text(), original);
+        EXPECT_EQ(w->Memo1->CaretXY(), caret);
+        EXPECT_FALSE(w->Memo1->CanUndo());
+        EXPECT_TRUE(w->Memo1->CanRedo());
+
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(w->Memo1->Text(), withQ);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(w->Memo1->Text(), withBoth);
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(w->Memo1->Text(), withBoth);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w->Memo1->Text(), withQ);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w->Memo1->Text(), original);
+        EXPECT_FALSE(w->Memo1->CanUndo());
+        w->Memo1->SetModified(false);
+        w->SetModified(false);
+        w->close();
+    }
+}
+
 // A document with a folder of its own is offered there under its own name, wherever the last
 // work folder is; a new document and one whose folder is gone start in the last work folder.
 TEST_F(SaveAs, TheDialogStartsInTheDocumentsOwnFolder)
