@@ -182,6 +182,10 @@ void TForm_Editor::ConnectTableTools()
     connect(Memo2, &TSynMemo::OnChange, &TableToolsContext, [this] { Memo2Change(); });
     connect(Memo2, &TSynMemo::OnEnter, &TableToolsContext, [this] { Memo2Enter(); });
     connect(Memo2, &TSynMemo::OnExit, &TableToolsContext, [this] { Memo2Exit(); });
+    // Text dropped from elsewhere changes the cell editor without its having the focus.
+    connect(Memo2, &TSynMemo::OnDropped, &TableToolsContext, [this] {
+        if (!CellEditorFocused) StoreCellEditorText();
+    });
 
     connect(Item11, &QAction::triggered, &TableToolsContext, [this] { Item11Click(); });
     connect(Multiplecellsselection1, &QAction::triggered, &TableToolsContext, [this] { Multiplecellsselection1Click(); });

@@ -107,9 +107,8 @@ int ResultOf(QMessageBox::StandardButton button)
 int FirstButtonResult(unsigned flags) { return ResultOf(ButtonsOf(flags).First); }
 
 // The texts use CR LF (sometimes LF CR); a label shows a CR as a glyph, so every break becomes one LF.
-QString DisplayText(const AnsiString &text)
+QString DisplayText(QString s)
 {
-    QString s = ToQ(text);
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1String("\n\r"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -136,7 +135,7 @@ protected:
     }
 };
 
-int ShowRealMessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+int ShowRealMessageBox(QWidget *owner, const QString &text, const AnsiString &caption, unsigned flags)
 {
     ButtonSet set = ButtonsOf(flags);
     if ((flags & MB_ESCAPENO) && (flags & MB_BUTTONMASK) == MB_YESNO) set.Escape = QMessageBox::No;
@@ -155,9 +154,9 @@ int ShowRealMessageBox(QWidget *owner, const AnsiString &text, const AnsiString 
     return ResultOf(set.Escape != QMessageBox::NoButton ? set.Escape : QMessageBox::No);
 }
 
-} // namespace
-
-int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+// recorded is the text the responder gets, shown the one the box shows.
+int ShowMessageBox(QWidget *owner, const AnsiString &recorded, const QString &shown, const AnsiString &caption,
+                   unsigned flags)
 {
     QWidget *start = StartWindow().data();
     const bool underStart = start && start->isVisible() && (!owner || !owner->isVisible());
@@ -165,8 +164,21 @@ int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption
     const TOnTopPause inFront(underStart ? start : nullptr);
     // A copy: the responder may replace itself while it runs.
     if (const MessageBoxResponder responder = BoxResponder())
-        return responder(MessageBoxCall{text, caption, flags, owner != nullptr, owner});
-    return ShowRealMessageBox(owner, text, caption, flags);
+        return responder(MessageBoxCall{recorded, caption, flags, owner != nullptr, owner});
+    return ShowRealMessageBox(owner, shown, caption, flags);
+}
+
+} // namespace
+
+int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags)
+{
+    return ShowMessageBox(owner, text, ToQ(text), caption, flags);
+}
+
+int MessageBoxUtf8(QWidget *owner, const AnsiString &utf8Text, const AnsiString &caption, unsigned flags)
+{
+    return ShowMessageBox(owner, utf8Text, QString::fromUtf8(utf8Text.data(), qsizetype(utf8Text.size())), caption,
+                          flags);
 }
 
 void SetMessageBoxResponder(MessageBoxResponder responder) { BoxResponder() = std::move(responder); }

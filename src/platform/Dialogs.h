@@ -29,6 +29,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Shows a modal message box; owner nullptr means no owner. Returns the button pressed (IDOK ...).
 int MessageBox(QWidget *owner, const AnsiString &text, const AnsiString &caption, unsigned flags);
+// The same for a text in UTF-8: a message that shows a character the 8-bit code lacks (a refused
+// character as it looks). The responder gets the UTF-8 text.
+int MessageBoxUtf8(QWidget *owner, const AnsiString &utf8Text, const AnsiString &caption, unsigned flags);
 
 struct MessageBoxCall
 {

@@ -11,7 +11,8 @@ namespace {
 void TellRefused(QWidget *field, const TCheckedText &checked, const AnsiString &fieldName)
 {
     QWidget *window = field->window();
-    MessageBox(window, RefusedCharacterText(checked, fieldName), FromQ(window->windowTitle()), MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(window, RefusedCharacterText(checked, fieldName), FromQ(window->windowTitle()),
+                   MB_OK | MB_ICONWARNING);
     field->setFocus();
 }
 
@@ -40,8 +41,8 @@ std::optional<AnsiString> DocumentTextOfInput(const QString &text, const AnsiStr
     const TCheckedText checked = CheckedFromQ(text);
     if (checked.Ok()) return checked.Text;
     QWidget *window = owner ? owner->window() : nullptr;
-    MessageBox(window, RefusedInputText(checked, source), window ? FromQ(window->windowTitle()) : "Quillet",
-               MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(window, RefusedInputText(checked, source), window ? FromQ(window->windowTitle()) : "Quillet",
+                   MB_OK | MB_ICONWARNING);
     return std::nullopt;
 }
 
@@ -55,7 +56,7 @@ std::optional<AnsiString> DocumentTextOfPath(const AnsiString &path, QWidget *ow
     const TCheckedText checked = CheckedFromPath(path);
     if (checked.Ok()) return checked.Text;
     QWidget *window = owner ? owner->window() : nullptr;
-    MessageBox(window, RefusedPathText(checked, path), window ? FromQ(window->windowTitle()) : "Quillet",
-               MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8(window, RefusedPathText(checked, path), window ? FromQ(window->windowTitle()) : "Quillet",
+                   MB_OK | MB_ICONWARNING);
     return std::nullopt;
 }

@@ -1,11 +1,13 @@
 #include "platform/TStringGrid.h"
 
+#include "platform/FieldText.h"
 #include "platform/TextWidthModel.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -47,9 +49,11 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         if (!index.isValid() || role != Qt::EditRole) return false;
-        const AnsiString text = FromQ(value.toString());
-        Grid->SetCell(index.column(), index.row(), text);
-        emit Grid->OnSetEditText(index.column(), index.row(), text);
+        // What was typed into the cell's own editor: refused by name when the cell cannot hold it.
+        const std::optional<AnsiString> text = DocumentTextOfInput(value.toString(), "the typed text", Grid);
+        if (!text) return false;
+        Grid->SetCell(index.column(), index.row(), *text);
+        emit Grid->OnSetEditText(index.column(), index.row(), *text);
         return true;
     }
 
@@ -920,13 +924,25 @@ void TStringGrid::keyPressEvent(QKeyEvent *e)
         return e->accept();
     }
     const QString typed = e->text();
-    if (typed.size() == 1 && typed[0].unicode() < 256 && !(mods & Qt::ControlModifier)) {
-        char ch = char(typed[0].unicode());
-        emit OnKeyPress(ch);
-        if (ch == 0) return e->accept();
+    if (!typed.isEmpty() && !(mods & Qt::ControlModifier) && TakesTypedText()) {
+        // What is typed on the grid goes into a cell: a character the cell cannot hold is refused
+        // by name, as in the cell editor.
+        const std::optional<AnsiString> bytes = DocumentTextOfInput(typed, "the typed text", this);
+        if (!bytes) return e->accept();
+        if (bytes->size() == 1) {
+            char ch = (*bytes)[0];
+            emit OnKeyPress(ch);
+            if (ch == 0) return e->accept();
+        }
     }
     if (GridOptions & goEditing) return QTableView::keyPressEvent(e);
     e->ignore();
+}
+
+// Typed text goes into a cell when the grid edits its cells or its window takes the keys.
+bool TStringGrid::TakesTypedText() const
+{
+    return (GridOptions & goEditing) || isSignalConnected(QMetaMethod::fromSignal(&TStringGrid::OnKeyPress));
 }
 
 QPoint TStringGrid::ToGrid(QWidget *from, QPoint p) const { return from->mapTo(this, p); }

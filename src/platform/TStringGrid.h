@@ -151,6 +151,7 @@ protected:
     void changeEvent(QEvent *e) override;
 
 private:
+    bool TakesTypedText() const;
     friend class TStringGridModel;
     friend class TGridHeader;
     friend class TGridCorner;

@@ -18,18 +18,27 @@ inline AnsiString FromQ(const QString &s)
 }
 
 // Text typed by the user that becomes document bytes. A character above U+00FF has no byte in
-// the documents' code: the conversion refuses the text instead of writing "?" for it.
+// the documents' code: the conversion refuses the text instead of writing "?" for it. A letter
+// written as a base and combining marks is composed first (Unicode NFC), so "e" with an acute
+// accent is the byte of "é".
 struct TCheckedText
 {
     AnsiString Text;              // the bytes; complete only when Ok()
     qsizetype RefusedAt = -1;     // index in the QString of the first character without a byte
-    qsizetype RefusedLength = 0;  // 1, or 2 for a character beyond U+FFFF
-    char32_t Refused = 0;         // that character
-    qsizetype RefusedNumber = 0;  // its place among the characters of the text, from 1
+    qsizetype RefusedLength = 0;  // its QChars: 2 beyond U+FFFF, more with combining marks
+    char32_t Refused = 0;         // its first code point without a byte (after composing)
+    QString RefusedShown;         // it as the user sees it, composed; empty when it shows nothing
+    QString RefusedCodes;         // its code points ("U+0078 U+0308"), composed
+    qsizetype RefusedNumber = 0;  // its place among the characters of its line, as the user sees them, from 1
+    qsizetype RefusedLine = 1;    // its line, from 1 (CR LF, LF and CR each end a line)
+    bool MultiLine = false;       // the text holds a line break
+    qsizetype OtherRefused = 0;   // how many more characters of the text have no byte
     bool Ok() const { return RefusedAt < 0; }
 };
 TCheckedText CheckedFromQ(const QString &s);
-// What the user is told about a refused text, naming the character and the field.
+// What the user is told about a refused text, naming the character (as it looks and by its code
+// points), its place and the field. The message is UTF-8, since it shows a character the 8-bit
+// code lacks: show it with MessageBoxUtf8.
 AnsiString RefusedCharacterText(const TCheckedText &checked, const AnsiString &fieldName);
 // The same for text that would go into a document as it comes (typed, pasted or dropped);
 // source names it, e.g. "the pasted text".
@@ -75,5 +84,5 @@ AnsiString PathInMessage(const AnsiString &path);
 // characters in the documents' 8-bit code, refused as typed text is (see CheckedFromQ) where one
 // has no byte there. The one way from a name to document bytes.
 TCheckedText CheckedFromPath(const AnsiString &path);
-// What the user is told about a name refused so.
+// What the user is told about a name refused so (UTF-8, as RefusedCharacterText).
 AnsiString RefusedPathText(const TCheckedText &checked, const AnsiString &path);

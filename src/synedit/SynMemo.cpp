@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 #include <cstring>
 #include <list>
@@ -1463,31 +1464,37 @@ void TSynMemo::keyPressEvent(QKeyEvent *e)
         PendingStatus = true;
         return e->accept();
     }
-    if (RefusesKey(e)) return e->accept();
-    const QString typed = e->text();
+    QString typed;
+    if (RefusesKey(e, typed)) return e->accept();
     if (typed.size() == 1 && typed[0].unicode() < 256) {
         char c = char(typed[0].unicode());
         emit OnKeyPress(c);
         if (c == 0) return e->accept();
-        if (c != char(typed[0].unicode())) {
-            const QChar changed = QChar(uchar(c));
-            QKeyEvent other(QEvent::KeyPress, changed.toUpper().unicode(), Qt::NoModifier, QString(changed));
-            return ProcessKey(&other);
-        }
+        typed = QChar(uchar(c));
     }
-    ProcessKey(e);
+    if (typed == e->text()) return ProcessKey(e);
+    // The pane takes another text than the key's: the handler changed it, or it was composed.
+    QKeyEvent other(QEvent::KeyPress, typed.size() == 1 ? int(typed[0].toUpper().unicode()) : e->key(), Qt::NoModifier,
+                    typed);
+    ProcessKey(&other);
 }
 
 // The component would write "?" for every character that the 8-bit document cannot hold: text
-// typed or pasted with such a character is refused and the user told which.
-bool TSynMemo::RefusesKey(QKeyEvent *e)
+// typed or pasted with such a character is refused and the user told which. typed is the key's
+// text as the document takes it (a letter and its accent composed into one).
+bool TSynMemo::RefusesKey(QKeyEvent *e, QString &typed)
 {
+    typed = e->text();
     if (isReadOnly()) return false;
     const Qt::KeyboardModifiers mods =
         e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (const QsciCommand *command = standardCommands()->boundTo(e->key() | int(mods)))
         return command->command() == QsciCommand::Paste && !DocumentTextOfClipboard(this);
-    return !e->text().isEmpty() && !DocumentTextOfInput(e->text(), "the typed text", this);
+    if (typed.isEmpty()) return false;
+    const std::optional<AnsiString> bytes = DocumentTextOfInput(typed, "the typed text", this);
+    if (!bytes) return true;
+    typed = ToQ(*bytes);
+    return false;
 }
 
 void TSynMemo::ProcessKey(QKeyEvent *e)
@@ -1670,17 +1677,83 @@ void TSynMemo::inputMethodEvent(QInputMethodEvent *e)
 {
     NotifyGuard guard(this);
     const QString committed = e->commitString();
-    if (!isReadOnly() && !committed.isEmpty() && !DocumentTextOfInput(committed, "the typed text", this)) {
+    if (isReadOnly() || committed.isEmpty()) return QsciScintilla::inputMethodEvent(e);
+    const std::optional<AnsiString> bytes = DocumentTextOfInput(committed, "the typed text", this);
+    if (!bytes) {
         QInputMethodEvent ended;   // ends the composition without its text
         QsciScintilla::inputMethodEvent(&ended);
         return e->accept();
     }
-    QsciScintilla::inputMethodEvent(e);
+    const QString taken = ToQ(*bytes);
+    if (taken == committed) return QsciScintilla::inputMethodEvent(e);
+    QInputMethodEvent composed(e->preeditString(), e->attributes());
+    composed.setCommitString(taken, e->replacementStart(), e->replacementLength());
+    QsciScintilla::inputMethodEvent(&composed);
+    e->accept();
+}
+
+// What the component inserts for a paste or a drop: the checked bytes, composed, never its own
+// conversion, which writes "?" for a character the document cannot hold. Every way in refuses such
+// a text before it gets here; should one arrive all the same, nothing goes in.
+QByteArray TSynMemo::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    QsciScintilla::fromMimeData(source, rectangular);   // only for the kind of selection it was
+    const TCheckedText checked = CheckedFromQ(source->text());
+    return QByteArray(checked.Text.data(), qsizetype(checked.Text.size()));
+}
+
+// A drag carrying a character the document cannot hold is refused while it moves, so that its
+// source, which may move its text, is told that nothing was taken; the pointer shows "no drop",
+// and a note beside it says why. The text is checked once, as it enters. The enter is taken all
+// the same, or the pane would hear neither the moves nor the leave.
+void TSynMemo::dragEnterEvent(QDragEnterEvent *e)
+{
+    RefusedDrag.clear();
+    const QMimeData *data = e->mimeData();
+    if (!isReadOnly() && data && data->hasText()) {
+        const TCheckedText checked = CheckedFromQ(data->text());
+        if (!checked.Ok()) {
+            const AnsiString why = RefusedInputText(checked, "the dragged text");
+            RefusedDrag = QString::fromUtf8(why.data(), qsizetype(why.size()));
+            ShowDragRefusal(e->position().toPoint());
+            e->setDropAction(Qt::IgnoreAction);
+            return e->accept();
+        }
+    }
+    QsciScintilla::dragEnterEvent(e);
+}
+
+void TSynMemo::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (RefusedDrag.isEmpty()) return QsciScintilla::dragMoveEvent(e);
+    ShowDragRefusal(e->position().toPoint());
+    e->setDropAction(Qt::IgnoreAction);
+    e->ignore();
+}
+
+void TSynMemo::dragLeaveEvent(QDragLeaveEvent *e)
+{
+    EndDragRefusal();
+    QsciScintilla::dragLeaveEvent(e);
+}
+
+void TSynMemo::ShowDragRefusal(QPoint at)
+{
+    // A paragraph, so that the note wraps instead of running across the screen.
+    QToolTip::showText(viewport()->mapToGlobal(at), "<p>" + RefusedDrag.toHtmlEscaped() + "</p>", viewport());
+}
+
+void TSynMemo::EndDragRefusal()
+{
+    if (RefusedDrag.isEmpty()) return;
+    RefusedDrag.clear();
+    QToolTip::hideText();
 }
 
 void TSynMemo::dropEvent(QDropEvent *e)
 {
     NotifyGuard guard(this);
+    EndDragRefusal();
     const QMimeData *data = e->mimeData();
     if (!isReadOnly() && data && data->hasText() && !DocumentTextOfInput(data->text(), "the dropped text", this)) {
         QDragLeaveEvent leave;   // takes the drop caret away
@@ -1690,6 +1763,7 @@ void TSynMemo::dropEvent(QDropEvent *e)
         return e->ignore();
     }
     QsciScintilla::dropEvent(e);
+    if (e->isAccepted() && e->dropAction() != Qt::IgnoreAction) emit OnDropped();
 }
 
 // Tab reaches keyPressEvent only while the pane wants it; otherwise it moves the focus.

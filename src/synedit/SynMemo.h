@@ -384,6 +384,7 @@ signals:
     // whatever is kept about the text's lines is to be made again.
     void OnTextLoaded();
     void OnChange();                            // after every change of the text
+    void OnDropped();                           // after a drop put text into the pane
     void OnStatusChange();                      // caret, selection, insert mode
     // Before the pane handles the key; setting key to 0 swallows it.
     void OnKeyDown(int &key, Qt::KeyboardModifiers shift);
@@ -411,6 +412,10 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void inputMethodEvent(QInputMethodEvent *e) override;
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -488,7 +493,9 @@ private:
     void EnforceSelectionMode();
     bool HandleColumnKey(QKeyEvent *e);
     bool HandleHomeKey(QKeyEvent *e);
-    bool RefusesKey(QKeyEvent *e);
+    bool RefusesKey(QKeyEvent *e, QString &typed);
+    void ShowDragRefusal(QPoint at);
+    void EndDragRefusal();
     void ProcessKey(QKeyEvent *e);
     void InsertTab();
     void TrimLineEnd(long line);
@@ -522,6 +529,7 @@ private:
     bool PendingStatus = false;
     bool FlushScheduled = false;
     bool MouseInGutter = false;
+    QString RefusedDrag;   // why the drag over the pane is refused; empty when it is not
     TSynCustomHighlighter *SynHighlighter = nullptr;
     std::map<int, int> MarkerOfImage;        // image index -> Scintilla marker number
     std::map<int, QPixmap> ImageOfMark;

@@ -558,7 +558,7 @@ void TTxtResMan::Memo1Change()
     const TCheckedText checked = CheckedFromQ(typed);
     if (!checked.Ok()) {
         // The text keeps what it held; the user learns which character the script cannot hold.
-        MessageBox(this, RefusedCharacterText(checked, "Text"), FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
+        MessageBoxUtf8(this, RefusedCharacterText(checked, "Text"), FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
         Updating = true;
         Memo1->setPlainText(ToEditor(ItemText(i)));
         Updating = false;
@@ -567,7 +567,7 @@ void TTxtResMan::Memo1Change()
         Memo1->setTextCursor(cursor);
         return;
     }
-    const AnsiString text = FromEditor(typed);
+    const AnsiString text = FromEditor(ToQ(checked.Text));   // composed as checked
     SetItemText(i, text);
     ShowTextCount(int(text.size()));
 }

@@ -9,6 +9,7 @@
 #include "shell/Main.h"
 #include "shell/_EditorWin.h"
 #include "synedit/SynMemo.h"
+#include "KeyTyping.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -167,4 +168,49 @@ TEST_F(CellEditorTest, APasteTakesTheTextAfterTheLastRowEndAsTheLastRow)
         EXPECT_EQ(SaveByKeys(w), c.Saved) << c.Clipboard;
         w->close();
     }
+}
+
+// A letter typed on the grid goes into the cell editor; one the table cannot hold is refused there
+// by name, as in the cell editor itself, and neither the cell nor the cell editor changes. One the
+// table can hold goes in from either place.
+TEST_F(CellEditorTest, ALetterTheTableCannotHoldIsRefusedOnTheGridAsInTheCellEditor)
+{
+    TForm_Editor *w = OpenForKeys("t.cmd", "a\r\n", "CMD_Document");
+    TStringGrid *grid = w->StringGrid1;
+    ASSERT_EQ(Focused(), grid);
+    const AnsiString shown = w->Memo2->Text();
+    const QString refused = QString::fromUtf8("я");
+    const AnsiString gridCaption = [&] {
+        TypeKeys(grid, refused);
+        Idle();
+        EXPECT_EQ(Boxes->Calls.size(), 1u);
+        return Boxes->Calls.empty() ? AnsiString() : Boxes->Calls[0].Caption;
+    }();
+    for (const char *where : {"grid", "cell editor"}) {
+        SCOPED_TRACE(where);
+        if (AnsiString(where) == "cell editor") {
+            Boxes->Calls.clear();
+            QTest::mouseClick(w->Memo2->viewport(), Qt::LeftButton);
+            ASSERT_EQ(Focused(), w->Memo2);
+            TypeKeys(w->Memo2, refused);
+            Idle();
+        }
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text, RefusedInputText(CheckedFromQ(refused), "the typed text"));
+        EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+        EXPECT_EQ(Boxes->Calls[0].Caption, gridCaption);
+        EXPECT_EQ(grid->Cells(0, 0), "a");
+        EXPECT_EQ(w->Memo2->Text(), shown);
+        EXPECT_FALSE(w->IsModified());
+    }
+    Boxes->Calls.clear();
+    grid->setFocus();
+    TypeKeys(grid, QString::fromUtf8("é"));
+    Idle();
+    EXPECT_EQ(Focused(), w->Memo2);
+    TypeKeys(w->Memo2, QString::fromUtf8("ü"));
+    Idle();
+    EXPECT_TRUE(Boxes->Calls.empty());
+    EXPECT_EQ(grid->Cells(0, 0), "a\xE9\xFC");
+    EXPECT_TRUE(w->IsModified());
 }

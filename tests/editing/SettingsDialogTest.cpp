@@ -399,7 +399,8 @@ TEST_F(SettingsDialog, AWarningTextWithALetterAScriptCannotHoldIsRefusedByName)
     ASSERT_TRUE(Form->Settings1->Execute());
     EXPECT_FALSE(acceptedWithTheLetter);
     ASSERT_EQ(Boxes->Calls.size(), 1u);
-    EXPECT_EQ(Boxes->Calls[0].Text, RefusedCharacterText(CheckedFromQ(QString::fromUtf8("Н")), "Warning #1 text"));
+    EXPECT_EQ(Boxes->Calls[0].Text,
+              RefusedCharacterText(CheckedFromQ(QString::fromUtf8("Не трогать")), "Warning #1 text"));
     EXPECT_EQ(Boxes->Calls[0].Caption, "Settings");
     EXPECT_NE(before, "H\xE4nde weg");
     EXPECT_EQ(Stored<AnsiString>("Warning1Text", ProductKey), "H\xE4nde weg");

@@ -159,5 +159,8 @@ TEST_F(TypedTextBoundary, TheTextResourceBoxKeepsItsTextWhenALetterCannotGoIntoT
     EXPECT_EQ(manager.Memo1->toPlainText(), "Hello!");
     TypeKeys(manager.Memo1, QString::fromUtf8("é"));
     EXPECT_EQ(manager.ItemText(0), "Hello!\xE9");
+    // A letter and then its accent as a key of its own: the script takes the accented letter.
+    TypeKeys(manager.Memo1, QString("e") + QChar(0x301));
+    EXPECT_EQ(manager.ItemText(0), "Hello!\xE9\xE9");
     EXPECT_TRUE(Boxes->Calls.empty());
 }

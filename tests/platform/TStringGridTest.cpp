@@ -1,4 +1,6 @@
 #include "platform/TStringGrid.h"
+#include "platform/Dialogs.h"
+#include "KeyTyping.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -291,3 +294,48 @@ TEST_F(StringGridTest, LineBreakInACellShowsAsAMark)
 }
 
 } // namespace
+
+// Typed text goes into a cell only as a character the table's 8-bit code holds: refused by name
+// (on the grid as in the cell's own editor) where the grid takes typed text, and never as "?".
+TEST_F(StringGridTest, ACharacterACellCannotHoldIsRefusedByName)
+{
+    Fill(2, 2);
+    MessageBoxRecorder boxes;
+    const QString refused = QString::fromUtf8("я");
+    const AnsiString why = RefusedInputText(CheckedFromQ(refused), "the typed text");
+
+    // A grid whose window takes no typed text says nothing.
+    TypeKeys(&Grid, refused);
+    EXPECT_TRUE(boxes.Calls.empty());
+
+    // Its window takes what is typed on it.
+    std::vector<char> taken;
+    QObject::connect(&Grid, &TStringGrid::OnKeyPress, &Grid, [&](char &key) { taken.push_back(key); });
+    TypeKeys(&Grid, QString::fromUtf8("é") + refused);
+    EXPECT_EQ(taken, std::vector<char>{'\xE9'});
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Text, why);
+    EXPECT_EQ(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
+    boxes.Calls.clear();
+
+    // The cell's own editor: what it holds goes into the cell when it closes.
+    Grid.SetOptions(Grid.Options() | goEditing);
+    const AnsiString before = Grid.Cells(Grid.Col(), Grid.Row());
+    TypeKeys(&Grid, refused);   // opens no editor
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), &Grid);
+    boxes.Calls.clear();
+    for (const QString &text : {QString("x") + refused, QString("xe") + QChar(0x301)}) {
+        SCOPED_TRACE(FromQ(text.left(2)));
+        TypeKeys(&Grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &Grid);
+        TypeKeys(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Text, RefusedInputText(CheckedFromQ(QString("x") + refused), "the typed text"));
+    EXPECT_EQ(Grid.Cells(Grid.Col(), Grid.Row()), "x\xE9");
+    EXPECT_NE(before, "x\xE9");
+}

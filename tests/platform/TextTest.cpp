@@ -24,8 +24,11 @@ TEST(CheckedFromQ, KeepsEveryLatin1CharacterAndRefusesTheFirstOneBeyond)
         AnsiString Bytes;          // when taken
         qsizetype At, Length;      // the refused character's place in the QString; -1 when taken
         char32_t Refused;
-        qsizetype Number;          // its place among the characters, from 1
+        qsizetype Number;          // its place among the characters of its line, from 1
+        qsizetype Line = 1;
+        qsizetype Others = 0;      // more characters without a byte
     };
+    const QChar acute(0x301);
     const Case cases[] = {
         {"empty", QString(), "", -1, 0, 0, 0},
         {"ascii", "Why? Because.", "Why? Because.", -1, 0, 0, 0},
@@ -33,12 +36,24 @@ TEST(CheckedFromQ, KeepsEveryLatin1CharacterAndRefusesTheFirstOneBeyond)
          0, 0, 0},
         {"nul", QString(QChar(0)) + "a", AnsiString("\0a", 2), -1, 0, 0, 0},
         {"cyrillic", QString::fromUtf8("say я"), "", 4, 1, 0x44F, 5},
-        {"first of two", QString::fromUtf8("€ and я"), "", 0, 1, 0x20AC, 1},
+        {"first of two", QString::fromUtf8("€ and я"), "", 0, 1, 0x20AC, 1, 1, 1},
         {"just above", QString(QChar(0x100)), "", 0, 1, 0x100, 1},
         // A character beyond U+FFFF is two QChars but one character.
         {"beyond the plane", QString::fromUtf8("a😀b"), "", 1, 2, 0x1F600, 2},
-        {"after a pair", QString::fromUtf8("😀я"), "", 0, 2, 0x1F600, 1},
+        {"after a pair", QString::fromUtf8("😀я"), "", 0, 2, 0x1F600, 1, 1, 1},
         {"lone surrogate", QString(QChar(0xD800)) + "x", "", 0, 1, 0xD800, 1},
+        // A letter and its accent as two characters: composed into the one the code holds.
+        {"letter and accent", QString("Cafe") + acute + " A" + QChar(0x30A), "Caf\xE9 \xC5", -1, 0, 0, 0},
+        {"accent on an accented letter", QString::fromLatin1("\xEA") + acute, "", 0, 2, 0x1EBF, 1},
+        {"angstrom sign", QString(QChar(0x212B)), "\xC5", -1, 0, 0, 0},
+        {"accent without a composed letter", QString("aq") + acute + "y", "", 1, 2, 0x301, 2},
+        {"accent on a letter beyond", QString::fromUtf8("я") + acute, "", 0, 2, 0x44F, 1},
+        {"accent after a line break", QString("a\n") + acute, "", 2, 1, 0x301, 1, 2},
+        // Characters are counted as the user sees them: a line break ends a line.
+        {"third line", QString::fromUtf8("ab\r\ncd\nя"), "", 7, 1, 0x44F, 1, 3},
+        {"after CR", QString::fromUtf8("a\r\rxя"), "", 4, 1, 0x44F, 2, 3},
+        {"counted after a composed letter", QString("e") + acute + QString::fromUtf8("я"), "", 2, 1, 0x44F, 2},
+        {"others", QString::fromUtf8("“a” я\r\n…"), "", 0, 1, 0x201C, 1, 1, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -47,25 +62,57 @@ TEST(CheckedFromQ, KeepsEveryLatin1CharacterAndRefusesTheFirstOneBeyond)
         EXPECT_EQ(checked.RefusedAt, c.At);
         if (c.At < 0) {
             EXPECT_EQ(checked.Text, c.Bytes);
-            EXPECT_EQ(ToQ(checked.Text), c.Text);
             continue;
         }
         EXPECT_EQ(checked.RefusedLength, c.Length);
         EXPECT_EQ(checked.Refused, c.Refused);
         EXPECT_EQ(checked.RefusedNumber, c.Number);
+        EXPECT_EQ(checked.RefusedLine, c.Line);
+        EXPECT_EQ(checked.OtherRefused, c.Others);
         EXPECT_TRUE(checked.Text.empty());
     }
 }
 
+// The message shows the character as it looks and by its code points, where it stands as the user
+// counts, and how many more the text holds.
 TEST(CheckedFromQ, TheMessageNamesTheCharacterAndTheField)
 {
-    const TCheckedText checked = CheckedFromQ(QString::fromUtf8("ab я"));
-    EXPECT_EQ(RefusedCharacterText(checked, "Search for"),
-              "The character U+044F (character 4 of \"Search for\") cannot be used: this text is kept in the 8-bit "
-              "code of the documents, which holds only the characters U+0000 to U+00FF (ISO 8859-1).");
-    EXPECT_EQ(RefusedCharacterText(CheckedFromQ(QString::fromUtf8("😀")), "Title"),
-              "The character U+1F600 (character 1 of \"Title\") cannot be used: this text is kept in the 8-bit "
-              "code of the documents, which holds only the characters U+0000 to U+00FF (ISO 8859-1).");
+    const AnsiString rest = ", cannot be used: this text is kept in the 8-bit code of the documents, which holds only "
+                            "the characters U+0000 to U+00FF (ISO 8859-1).";
+    const struct
+    {
+        const char *Name;
+        QString Text;
+        AnsiString Message;
+    } cases[] = {
+        {"letter", QString::fromUtf8("ab я"), "The character \"я\" (U+044F), character 4 of \"Search for\"" + rest},
+        {"beyond the plane", QString::fromUtf8("😀"), "The character \"😀\" (U+1F600), character 1 of \"Search for\"" + rest},
+        {"one more", QString::fromUtf8("“Hi”"),
+         "The character \"“\" (U+201C), character 1 of \"Search for\"" + rest +
+             " The text holds 1 more character that cannot be used."},
+        {"more", QString::fromUtf8("“Hi” – “you”"),
+         "The character \"“\" (U+201C), character 1 of \"Search for\"" + rest +
+             " The text holds 4 more characters that cannot be used."},
+        {"second line", QString::fromUtf8("ok\r\nnot я"),
+         "The character \"я\" (U+044F), character 5 of line 2 of \"Search for\"" + rest},
+        {"first of two lines", QString::fromUtf8("я\r\nok"),
+         "The character \"я\" (U+044F), character 1 of line 1 of \"Search for\"" + rest},
+        {"letter and accent", QString("q") + QChar(0x301),
+         "The character \"q\xCC\x81\" (U+0071 U+0301), character 1 of \"Search for\"" + rest},
+        {"accent alone", QString(QChar(0x301)), "The character \"◌́\" (U+0301), character 1 of \"Search for\"" + rest},
+        // A character that shows nothing, or would turn the message around, by its code only.
+        {"zero width", QString("a") + QChar(0x200B), "The character U+200B, character 2 of \"Search for\"" + rest},
+        {"right to left", QString(QChar(0x202E)) + "a", "The character U+202E, character 1 of \"Search for\"" + rest},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RefusedCharacterText(CheckedFromQ(c.Text), "Search for"), c.Message);
+    }
+    EXPECT_EQ(RefusedInputText(CheckedFromQ(QString::fromUtf8("ok\nя")), "the pasted text"),
+              "The character \"я\" (U+044F), character 1 of line 2 of the pasted text" + rest);
+    // A field's name keeps its own letters.
+    EXPECT_EQ(RefusedCharacterText(CheckedFromQ(QString::fromUtf8("я")), "Caf\xE9"),
+              "The character \"я\" (U+044F), character 1 of \"Café\"" + rest);
 }
 
 TEST(PathConversions, KeepEveryLetterOfAPath)

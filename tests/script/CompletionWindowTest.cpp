@@ -430,7 +430,7 @@ TEST_F(CompletionWindowTest, TheFileNameMacroWritesTheNameAsItShows)
             EXPECT_EQ(memo->Text(), "");
             ASSERT_EQ(Boxes->Calls.size(), 1u);
             EXPECT_EQ(Boxes->Calls[0].Text, RefusedPathText(CheckedFromPath(c.Name), c.Name));
-            EXPECT_NE(Boxes->Calls[0].Text.find("the file name \"sm?ll.kas\""), AnsiString::npos) << Boxes->Calls[0].Text;
+            EXPECT_NE(Boxes->Calls[0].Text.find("the file name \"sm\xD1\x8Fll.kas\""), AnsiString::npos) << Boxes->Calls[0].Text;
             EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONWARNING));
         }
         delete Form;

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -126,15 +127,37 @@ TEST_F(SynMemoInputTest, ACharacterTheDocumentCannotHoldIsRefusedByName)
     }
 }
 
-TEST_F(SynMemoInputTest, TheMessageCountsTheCharacterInTheWholeText)
+TEST_F(SynMemoInputTest, TheMessageCountsTheCharacterAsTheUserSeesIt)
 {
     Reset();
     QGuiApplication::clipboard()->setText(QString::fromUtf8("ok\r\nnot я"));
     QTest::keyClick(&Memo, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(Boxes.Calls.size(), 1u);
     EXPECT_EQ(Boxes.Calls[0].Text,
-              "The character U+044F (character 9 of the pasted text) cannot be used: this text is kept in the 8-bit "
-              "code of the documents, which holds only the characters U+0000 to U+00FF (ISO 8859-1).");
+              "The character \"я\" (U+044F), character 5 of line 2 of the pasted text, cannot be used: this text is "
+              "kept in the 8-bit code of the documents, which holds only the characters U+0000 to U+00FF (ISO 8859-1).");
+}
+
+// A letter and its accent as two characters (as some keyboards and programs send them) go in as
+// the one byte of the accented letter, never as the letter and "?".
+TEST_F(SynMemoInputTest, ALetterAndItsAccentGoInAsTheAccentedLetter)
+{
+    const QString composed = QString("e") + QChar(0x301) + "A" + QChar(0x30A);
+    for (const InputCase &c : InputCases) {
+        SCOPED_TRACE(c.Name);
+        if (std::string_view(c.Name).starts_with("typed")) continue;   // one key each: below
+        Reset();
+        c.Enter(Memo, composed);
+        EXPECT_TRUE(Boxes.Calls.empty());
+        EXPECT_NE(Memo.Text().find("\xE9\xC5"), AnsiString::npos) << Memo.Text();
+        EXPECT_EQ(Memo.Text().find('?'), AnsiString::npos) << Memo.Text();
+        Boxes.Calls.clear();
+    }
+    // One key that sends both, as a dead key may.
+    Reset();
+    QTest::sendKeyEvent(QTest::Click, &Memo, Qt::Key_E, QString("e") + QChar(0x301), Qt::NoModifier);
+    EXPECT_EQ(Memo.Text(), "a\xE9\r\ncd\r\n");
+    EXPECT_TRUE(Boxes.Calls.empty());
 }
 
 // The pane shows the text being composed in place; a refused commit takes it away again.
