@@ -2,6 +2,7 @@
 // in with its own settings, files written there, the big table they open, and closing every window.
 #pragma once
 
+#include "app/ProgramParts.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
@@ -155,6 +156,7 @@ class TBenchProgram
 public:
     TBenchProgram(int &argc, char **argv) : Argc(argc), Argv(argv), App((Offscreen(), argc), argv)
     {
+        InstallProgramParts();
         RunProgramIn(Folder);
     }
 

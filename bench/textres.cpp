@@ -3,6 +3,7 @@
 // of edited texts into a real text pane, the undo of KATtify, and the whole manager commands. A
 // plain pass over the bytes and a copy of them are the floors, measured in the same run.
 #include "QtBenchmarkMain.h"
+#include "app/ProgramParts.h"
 #include "platform/Application.h"
 #include "shell/Main.h"
 #include "shell/_EditorWin.h"
@@ -264,6 +265,7 @@ struct ManagerRun
         const AnsiString &script = Script(texts);
         file.write(script.data(), qint64(script.size()));
         file.close();
+        InstallProgramParts();
         Form = new TMainForm;
         Form->OpenDocument(FromQPath(path), "KAS_Document");
         Manager = new TTxtResMan(Form);

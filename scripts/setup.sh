@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only the missing ones), then configures and builds build/.
 #   scripts/setup.sh [--brief] [--program]
-# With --program (run.sh) only the program and its data are built; without it everything is: the
-# tests, the benchmarks and the fuzz targets too (test.sh).
+# With --program (run.sh) only what the program needs to build and run is installed, and only the
+# program and its data are built; without it everything is: the tools of the tests and the checking
+# build too, and the tests, the benchmarks and the fuzz targets (test.sh).
 # With --brief (run.sh) the tools' own output is kept back: each step is named in one line on stderr,
 # the package install and the build with a progress count, and nothing at all is said when there is
 # nothing to do. A step that fails shows its whole output.
@@ -10,17 +11,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 BRIEF=false
+PROGRAM_ONLY=false
 TARGETS=()
 for arg in "$@"; do
     case "$arg" in
         --brief) BRIEF=true ;;
-        --program) TARGETS=(--target quillet) ;;   # the executable; it depends on the copy of data/
+        --program) PROGRAM_ONLY=true; TARGETS=(--target quillet) ;;   # the executable; it depends on the copy of data/
         *) echo "scripts/setup.sh: unknown option \"$arg\" (known: --brief, --program)" >&2; exit 2 ;;
     esac
 done
 
-PACKAGES=(build-essential cmake ninja-build qt6-base-dev libqscintilla2-qt6-dev libgtest-dev
-          libbenchmark-dev fonts-dejavu-core xvfb xauth poppler-utils clang libclang-rt-14-dev llvm-14)
+# What the program needs to build and run: the compiler and build tools, Qt, QScintilla, and the
+# fonts without which text shows as boxes.
+PROGRAM_PACKAGES=(build-essential cmake ninja-build qt6-base-dev libqscintilla2-qt6-dev fonts-dejavu-core)
+# What the tests and the checking build add: GoogleTest, Google Benchmark, a virtual display for
+# looking at real windows (xvfb-run), PDF pages as pictures for the print tests, and clang with its
+# sanitizer and fuzzer runtimes and llvm's symbolizer for the checking build.
+CHECK_PACKAGES=(libgtest-dev libbenchmark-dev xvfb xauth poppler-utils clang libclang-rt-14-dev llvm-14)
+PACKAGES=("${PROGRAM_PACKAGES[@]}")
+$PROGRAM_ONLY || PACKAGES+=("${CHECK_PACKAGES[@]}")
 
 say() { echo "Quillet: $*" >&2; }
 
@@ -164,6 +173,14 @@ done
 BUILD_TYPE="${QUILLET_BUILD_TYPE:-RelWithDebInfo}"
 if [ ! -f build/build.ninja ]; then
     $BRIEF && say "configuring the build in build/"
-    quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
+    if $PROGRAM_ONLY; then
+        quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE"
+    else
+        quietly cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" -DQUILLET_TESTS=ON
+    fi
+elif ! $PROGRAM_ONLY && ! grep -qx 'QUILLET_TESTS_BUILT:INTERNAL=ON' build/CMakeCache.txt; then
+    # Configured by run.sh before GoogleTest was there: the tests join the build now.
+    $BRIEF && say "configuring the build in build/ with the tests"
+    quietly cmake -S . -B build -DQUILLET_TESTS=ON
 fi
 build

@@ -2,6 +2,9 @@
 // names, as scripts/exercise.sh does on a display), one application object for all tests.
 #include <gtest/gtest.h>
 #include "platform/Application.h"
+#if QUILLET_PROGRAM_PARTS
+#include "app/ProgramParts.h"
+#endif
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,9 @@ int main(int argc, char **argv)
         return 1;
     }
     setenv("QUILLET_STATE_DIR", state, 1);
+#if QUILLET_PROGRAM_PARTS
+    InstallProgramParts();   // the main windows that tests make are the program's whole
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     int result = 0;
     {

@@ -13,6 +13,21 @@
 #include "shell/_EditorWin.h"
 #include "synedit/SynMemo.h"
 
+void TMainForm::ConnectGoToPrintHelpActions()
+{
+    BindAction(GoToAction1, &TMainForm::GoToAction1Execute, &TMainForm::GoToAction1Update);
+    BindAction(PrintAction1, &TMainForm::PrintAction1Execute, &TMainForm::PrintAction1Update);
+    BindAction(KASHelp1, &TMainForm::KASHelp1Execute);
+    BindAction(QUILHelp1, &TMainForm::QUILHelp1Execute);
+    BindAction(KASHTMLAction1, &TMainForm::KASHTMLAction1Execute);
+    BindAction(SetpathtoKASHelp1, &TMainForm::SetpathtoKASHelp1Click);
+    BindAction(SetpathtoKASHelpHTML1, &TMainForm::SetpathtoKASHelpHTML1Click);
+    BindAction(SetpathtoQuillethelp1, &TMainForm::SetpathtoQuillethelp1Click);
+    BindAction(Undo_Action1, &TMainForm::Undo_Action1Execute, &TMainForm::Undo_Action1Update);
+    BindAction(Redo_Action1, &TMainForm::Redo_Action1Execute, &TMainForm::Redo_Action1Update);
+    BindAction(EditDelete1, &TMainForm::EditDelete1Execute, &TMainForm::EditDelete1Update);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Go to and print
 
@@ -42,17 +57,6 @@ void TMainForm::PrintAction1Execute()
 
 // ---------------------------------------------------------------------------------------------
 // Help
-
-// Every help command that shows nothing says why here, in one way: in a box of the dialog whose
-// help it is (with the dialog's caption), else of the main window.
-void TMainForm::ShowHelpFileMissing(const AnsiString &path, HelpKind kind, QWidget *dialog)
-{
-    const bool exists = !BelowUnknownGameFolder(path, GameFolder) && FileExists(path);
-    QWidget *owner = dialog ? dialog->window() : ApplicationWindow();
-    const AnsiString caption = dialog ? FromQ(owner->windowTitle()) : FromQ(windowTitle());
-    MessageBox(owner, HelpNotShownText(path, GameFolder, exists, kind, RegistryFilePath()), caption,
-               MB_OK | MB_ICONWARNING);
-}
 
 void TMainForm::KASHelp1Execute()
 {

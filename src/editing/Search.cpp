@@ -216,6 +216,15 @@ void TMainForm::StoreSearchHistories()
     }
 }
 
+// The text pane asks here before each replacement of a prompted replace.
+void TForm_Editor::ConnectReplaceQuestion()
+{
+    connect(Memo1, &TSynMemo::OnReplaceText, &TextPaneContext,
+            [this](const AnsiString &found, const AnsiString &replacement, int line, int column, TSynReplaceAction &action) {
+                Memo1ReplaceText(found, replacement, line, column, action);
+            });
+}
+
 // The confirmation of one hit of a prompted replace, asked beside the hit.
 void TForm_Editor::Memo1ReplaceText(const AnsiString &found, const AnsiString &replacement, int line, int column,
                                     TSynReplaceAction &action)

@@ -114,8 +114,6 @@ private:
     bool Was;
 };
 
-bool ShowingCellText = false;
-
 // Cell writes repaint nothing until the scope ends, also when a handler is left by an exception.
 class TGridUpdate
 {
@@ -253,17 +251,6 @@ void TForm_Editor::TagBarKeyDown(int &Key)
 
 // ---------------------------------------------------------------------------------------------
 // Status and cell editor
-
-// Every way a cell comes into the cell editor (a selected cell, a Find hit, the table tools, the
-// first cell at opening) goes through here, so that the cell's text reads back unchanged.
-void TForm_Editor::ShowCellInEditor(int col, int row)
-{
-    TShowingCell showing(ShowingCellText);
-    // A final CR LF keeps the cell's own last line break: the editor drops one from a text it is given.
-    Memo2->SetText(CellToEditorText(StringGrid1->Cells(col, row)) + "\r\n");
-    // Undo in the editor goes back to this text at most, never to the text of another cell.
-    Memo2->ClearUndo();
-}
 
 namespace {
 
@@ -475,17 +462,6 @@ void TForm_Editor::FillTestCells()
 
 // ---------------------------------------------------------------------------------------------
 // Column widths
-
-void TForm_Editor::AutosizeColumns(int col)
-{
-    TStringGrid *grid = StringGrid1;
-    const int first = col < 0 ? 0 : col, last = col < 0 ? grid->ColCount() - 1 : col;
-    for (int c = first; c <= last; ++c)
-        grid->SetColWidth(c, AutosizedColumnWidth(
-                                 grid->RowCount(), [grid, c](int row) -> const AnsiString & { return grid->Cells(c, row); },
-                                 [grid](const AnsiString &text) { return grid->TextWidth(text); },
-                                 [grid](const AnsiString &text) { return grid->ReckonedTextWidth(text); }));
-}
 
 void TForm_Editor::ToolButton20Click()
 {

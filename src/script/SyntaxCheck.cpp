@@ -151,6 +151,12 @@ void TrimMarks(TSynMemo *pane, int count)
 // ---------------------------------------------------------------------------------------------
 // The main window's command; its action stays disabled (nothing checks scripts yet).
 
+// Created disabled, and nothing enables it: no checker is called yet.
+void TMainForm::ConnectSyntaxCheckAction()
+{
+    BindAction(CheckSyntax, &TMainForm::CheckSyntaxExecute, &TMainForm::CheckSyntaxUpdate);
+}
+
 void TMainForm::CheckSyntaxExecute()
 {
     TForm_Editor *editor = ActiveEditor();

@@ -16,12 +16,13 @@
 #include "platform/TRegistry.h"
 #include "platform/WindowMessages.h"
 #include "platform/WindowBounds.h"
-#include "script/SynHighlighterKAS.h"
 #include "shell/About.h"
 #include "shell/DocumentFiles.h"
+#include "shell/MainFormParts.h"
 #include "shell/Splashwin.h"
 #include "shell/_EditorWin.h"
 #include "synedit/SynCompletionProposal.h"
+#include "synedit/SynHighlighter.h"
 #include "synedit/SynMemo.h"
 
 #include <QAction>
@@ -222,8 +223,7 @@ void TMainForm::CreateComponents()
     SynCompletionProposal2->TriggerChars = ":!$#?";
     SynCompletionProposal2->TimerInterval = 1000;
 
-    SynKASSyn1 = new TSynKASSyn(this);
-    SynKASSyn1->SetDefaultFilter("KAS files (*.kas)|*.kas");
+    if (MainFormParts().MakeHighlighter) SynKASSyn1 = MainFormParts().MakeHighlighter(this);
 
     MdiArea = new QMdiArea;
     MdiArea->setObjectName("MdiArea");
@@ -632,12 +632,7 @@ void TMainForm::ConnectActions()
     FileSaveAll1->OnExecute = [this] { FileSaveAll1Execute(); };
     FileSaveAll1->OnUpdate = [this] { FileSaveAll1Update(); };
     ActionList1->OnUpdate = [this] { ActionList1Update(); };
-    ConnectSearchActions();
-    ConnectTableActions();
-    ConnectCompletion();
-    ConnectScriptInfoActions();
-    ConnectTextResourceActions();
-    ConnectSettingsActions();
+    for (const auto connect : MainFormParts().ConnectActions) (this->*connect)();
     ConnectDocumentActions();
 }
 
@@ -707,11 +702,11 @@ void TMainForm::FormCreate()
 
     Splash("KAS_Syn settings...");
     Log("KAS_Syn settings loading started.");
-    SynKASSyn1->LoadFromRegistry(HKEY_LOCAL_MACHINE, AnsiString(SettingsKey) + "\\Hightlights");
+    if (SynKASSyn1) SynKASSyn1->LoadFromRegistry(HKEY_LOCAL_MACHINE, AnsiString(SettingsKey) + "\\Hightlights");
     Log("KAS_Syn settings loading finished.");
 
     Step("Creating \"Tools\" menu...");
-    BuildToolsMenu();
+    if (const auto build = MainFormParts().BuildToolsMenu) (this->*build)();
     Log("Creating \"Tools\" menu: done.");
 
     LoadSclSettings();
@@ -940,7 +935,7 @@ void TMainForm::LoadMiscSettings(TRegistry &reg)
 {
     Log(" Registry: Misc settings...");
     LastWorkDir = ReadStringOr(reg, "LastWorkDir", LastWorkDir);
-    SynKASSyn1->SetEnabled(ReadBoolOr(reg, "HighlighterOn", true));
+    if (SynKASSyn1) SynKASSyn1->SetEnabled(ReadBoolOr(reg, "HighlighterOn", true));
     OpenLoadingLogAtStarting = ReadBoolOr(reg, "OpenLoadingLogAtStarting", false);
     if (reg.ValueExists("LastFile") && reg.ValueExists("OpenLastFile")) {
         const AnsiString lastFile = ReadStringOr(reg, "LastFile", "");
@@ -955,7 +950,8 @@ void TMainForm::LoadInsertList(TRegistry &reg)
     Log(" Registry: \"InsertList\" settings loading started.");
     const AnsiString file = ReadStringOr(reg, "InsertListFile", ProgramFolder + "/InsList.il");
     Log("  \"Insert List\" file = " + QuotedPath(file));
-    const AnsiString error = LoadFastInsertList(this, file);
+    const auto load = MainFormParts().LoadFastInsertList;
+    const AnsiString error = load ? load(this, file) : AnsiString();
     if (!error.empty()) Log("  \"Insert List\" file cannot be read: " + error + ". The list is empty.");
     Log(" Registry: \"InsertList\" settings loading finished.");
 }
@@ -1002,7 +998,7 @@ void TMainForm::LoadSclSettings()
     } else {
         Log(" File " + QuotedPath(file) + " not found.");
     }
-    BuildSclIndex();
+    if (const auto build = MainFormParts().BuildSclIndex) (this->*build)();
     Log("Loading \"SCL\" settings: done.");
 }
 

@@ -41,7 +41,7 @@ class TSynCompletionProposal;
 class TSclIndex;
 enum TSynCompletionType : int;
 struct FileProgress;
-class TSynKASSyn;
+class TSynCustomHighlighter;
 
 // Registry keys below HKEY_LOCAL_MACHINE.
 inline constexpr const char *SettingsKey = "\\SOFTWARE\\Velmora\\Tarrowmere\\3.5\\Quillet\\v.01";
@@ -124,7 +124,9 @@ public:
 
     TSynCompletionProposal *SynCompletionProposal1 = nullptr;   // fast-insert list
     TSynCompletionProposal *SynCompletionProposal2 = nullptr;   // context completion
-    TSynKASSyn *SynKASSyn1 = nullptr;   // the highlighter shared by every text pane
+    // The highlighter shared by every text pane: the script part's TSynKASSyn, seen here through
+    // its base class.
+    TSynCustomHighlighter *SynKASSyn1 = nullptr;
 
     // ---- Shared state ----
     AnsiString OpeningKind;
@@ -251,7 +253,8 @@ public:
                                      TWindowSearch order = TWindowSearch::OldestFirst) const;
 
     // ---- Commands of the other parts of the program ----
-    // Each part binds its actions' handlers in its own source file; ConnectActions calls them all.
+    // Each part defines its handlers and binds them in its own source file; the shell calls none of
+    // them, ConnectActions runs the binders of the parts table (shell/MainFormParts.h).
 
     // Search and replace (editing/Search.cpp).
     void ConnectSearchActions();
@@ -329,9 +332,10 @@ public:
     // Runs the tool whose index is the item's data (editing/ToolsMenu.cpp).
     void ToolsItemClick(QAction *Sender);
 
-    // New documents, favourites, companions, refresh, go to, print, help, undo, about
-    // (shell/DocumentCommands.cpp).
+    // New documents, favourites, companions, refresh, about (shell/DocumentCommands.cpp); go to,
+    // print, help, undo and delete (editing/GoToPrintHelp.cpp).
     void ConnectDocumentActions();
+    void ConnectGoToPrintHelpActions();
     void NewDocExecute();
     void FFLAction1Execute();
     void FFLAction1Update();
@@ -365,6 +369,7 @@ public:
     void EditDelete1Update();
     void I_Action1Execute();
     // The syntax-check window (script/SyntaxCheck.cpp); its action stays disabled.
+    void ConnectSyntaxCheckAction();
     void CheckSyntaxExecute();
     void CheckSyntaxUpdate();
     // Steps of the document commands.

@@ -6,10 +6,12 @@
 #include "platform/TRegistry.h"
 #include "platform/TStringGrid.h"
 #include "platform/ToolBar.h"
-#include "script/SynHighlighterKAS.h"
 #include "shell/DocumentFiles.h"
 #include "shell/Main.h"
+#include "shell/MainFormParts.h"
+#include "shell/TableCells.h"
 #include "synedit/SynCompletionProposal.h"
+#include "synedit/SynHighlighter.h"
 #include "synedit/SynMemo.h"
 
 #include <QActionGroup>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolButton>
@@ -120,8 +123,7 @@ void TForm_Editor::CreateComponents()
     CreateTextPane();
     CreateTablePane();
     CreateStatusBars();
-    ConnectTableTools();
-    ConnectTagBar();
+    for (const auto connect : MainFormParts().ConnectEditor) (this->*connect)();
 
     layout->addWidget(ToolBar1);
     layout->addWidget(ToolBar2);
@@ -157,10 +159,6 @@ void TForm_Editor::CreateTextPane()
             [this](Qt::MouseButton button, int x, int y, int line) { Memo1GutterClick(button, x, y, line); });
     connect(Memo1, &TSynMemo::OnMouseMove, &TextPaneContext,
             [this](Qt::KeyboardModifiers shift, int x, int y) { Memo1MouseMove(shift, x, y); });
-    connect(Memo1, &TSynMemo::OnReplaceText, &TextPaneContext,
-            [this](const AnsiString &found, const AnsiString &replacement, int line, int column, TSynReplaceAction &action) {
-                Memo1ReplaceText(found, replacement, line, column, action);
-            });
 }
 
 void TForm_Editor::CreateTablePane()
@@ -513,6 +511,28 @@ void TForm_Editor::ApplyCellEditorHeight()
     if (!Splitter1->isVisible() || total <= 0) return;   // applied once the pane is laid out
     const int h = std::min(WantedCellEditorHeight, total);
     Splitter1->setSizes({total - h, h});
+}
+
+// Every way a cell comes into the cell editor (a selected cell, a Find hit, the table tools, the
+// first cell at opening) goes through here, so that the cell's text reads back unchanged.
+void TForm_Editor::ShowCellInEditor(int col, int row)
+{
+    const QScopedValueRollback showing(ShowingCellText, true);
+    // A final CR LF keeps the cell's own last line break: the editor drops one from a text it is given.
+    Memo2->SetText(CellToEditorText(StringGrid1->Cells(col, row)) + "\r\n");
+    // Undo in the editor goes back to this text at most, never to the text of another cell.
+    Memo2->ClearUndo();
+}
+
+void TForm_Editor::AutosizeColumns(int col)
+{
+    TStringGrid *grid = StringGrid1;
+    const int first = col < 0 ? 0 : col, last = col < 0 ? grid->ColCount() - 1 : col;
+    for (int c = first; c <= last; ++c)
+        grid->SetColWidth(c, AutosizedColumnWidth(
+                                 grid->RowCount(), [grid, c](int row) -> const AnsiString & { return grid->Cells(c, row); },
+                                 [grid](const AnsiString &text) { return grid->TextWidth(text); },
+                                 [grid](const AnsiString &text) { return grid->ReckonedTextWidth(text); }));
 }
 
 bool TForm_Editor::eventFilter(QObject *watched, QEvent *event)

@@ -100,6 +100,15 @@ public:
     int CellEditorHeight() const;
     void SetCellEditorHeight(int height);
 
+    // The cell editor shows the cell, every line break of it kept; its undo starts there. The one
+    // way a cell's text goes into the cell editor.
+    void ShowCellInEditor(int col, int row);
+    // True while the program itself puts a text into the cell editor: the editor's change handler
+    // then takes nothing for typing.
+    bool ShowingCellText = false;
+    // Every column of the table as wide as its widest text + 6 (one column: col >= 0).
+    void AutosizeColumns(int col = -1);
+
     // Whether the "H" button is down: the pane then uses the main window's shared highlighter.
     void SetHighlighterDown(bool down);
 
@@ -145,6 +154,8 @@ public:
     void DeleteAllMenuClick();
 
     // ---- Handlers of the other parts of the program ----
+    // Each part binds its controls in its own source file; the shell calls none of these, its
+    // window runs the binders of the parts table (shell/MainFormParts.h).
     // Table tools and the table cell clipboard (editing/TableTools.cpp).
     void ConnectTableTools();
     // The window's key preview: the table tools' keys; the key goes on to the focused control.
@@ -192,11 +203,6 @@ public:
     void Insert1Click();
     // Status panels 2, 5 and 8 and the cell editor from the current cell.
     void RefreshCellStatus();
-    // The cell editor shows the cell, every line break of it kept; its undo starts there. The one
-    // way a cell's text goes into the cell editor.
-    void ShowCellInEditor(int col, int row);
-    // Every column of the table as wide as its widest text + 6 (one column: col >= 0).
-    void AutosizeColumns(int col = -1);
     TUpDown *UpDown1 = nullptr;         // spinner of Edit1: 1..32767
     TUpDown *UpDown2 = nullptr;         // spinner of Edit2: 1..32767
     bool CellEditorFocused = false;     // Memo2 has the input focus
@@ -224,6 +230,7 @@ public:
     void ToolButton30Click();
 
     // Search and replace (editing/Search.cpp): the text pane's question before each replacement.
+    void ConnectReplaceQuestion();
     void Memo1ReplaceText(const AnsiString &found, const AnsiString &replacement, int line, int column,
                           TSynReplaceAction &action);
 

@@ -35,6 +35,9 @@
 
 namespace {
 
+// The main window's shared highlighter, which the settings dialog edits.
+TSynKASSyn &SharedKAS(TMainForm *form) { return dynamic_cast<TSynKASSyn &>(*form->SynKASSyn1); }
+
 class SettingsDialog : public DocumentTest
 {
 protected:
@@ -117,7 +120,7 @@ TEST_F(SettingsDialog, FontSizeAndTokenColourReachTheOpenScriptAndSurviveARestar
     TForm_Editor *editor = OpenFile("s.kas", script, "KAS_Document");
     ASSERT_NE(editor, nullptr);
     ASSERT_NE(editor->Memo1->FontSize(), 17);
-    ASSERT_NE(PaneColor(editor, Form->SynKASSyn1->Key_MagicAttri()), QColor(Qt::red));
+    ASSERT_NE(PaneColor(editor, SharedKAS(Form).Key_MagicAttri()), QColor(Qt::red));
 
     RunDialog([&](TSettings_Form &form) {
         form.UpDown1->setValue(17);
@@ -126,11 +129,11 @@ TEST_F(SettingsDialog, FontSizeAndTokenColourReachTheOpenScriptAndSurviveARestar
         EXPECT_EQ(form.SynKASSyn1->Key_MagicAttri()->Foreground(), clRed);
         // Nothing reaches the open document before Save && Close.
         EXPECT_NE(editor->Memo1->FontSize(), 17);
-        EXPECT_NE(Form->SynKASSyn1->Key_MagicAttri()->Foreground(), clRed);
+        EXPECT_NE(SharedKAS(Form).Key_MagicAttri()->Foreground(), clRed);
     });
 
     EXPECT_EQ(editor->Memo1->FontSize(), 17);
-    EXPECT_EQ(PaneColor(editor, Form->SynKASSyn1->Key_MagicAttri()), QColor(Qt::red));
+    EXPECT_EQ(PaneColor(editor, SharedKAS(Form).Key_MagicAttri()), QColor(Qt::red));
     EXPECT_EQ(Stored<int>("EditorFontSize"), 17);
     EXPECT_EQ(Stored<int>("Foreground", AnsiString(SettingsKey) + "\\Hightlights\\Key_Magic"), clRed);
 
@@ -141,7 +144,7 @@ TEST_F(SettingsDialog, FontSizeAndTokenColourReachTheOpenScriptAndSurviveARestar
     TForm_Editor *again = Form->OpenDocument(Root + "/s.kas", "KAS_Document");
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Memo1->FontSize(), 17);
-    EXPECT_EQ(PaneColor(again, Form->SynKASSyn1->Key_MagicAttri()), QColor(Qt::red));
+    EXPECT_EQ(PaneColor(again, SharedKAS(Form).Key_MagicAttri()), QColor(Qt::red));
 }
 
 TEST_F(SettingsDialog, EveryEditorValueIsStoredAndAppliedToTheMainWindowAndOpenPanes)
@@ -325,7 +328,7 @@ TEST_F(SettingsDialog, SelectingAnElementShowsItsColoursAndStyleAndPicksApplyToT
         },
         false);
     // Close discards the dialog's highlighter.
-    EXPECT_EQ(Form->SynKASSyn1->RemarkAttri()->Style(), TFontStyles(fsItalic));
+    EXPECT_EQ(SharedKAS(Form).RemarkAttri()->Style(), TFontStyles(fsItalic));
 }
 
 // A font this system lacks stays the chosen one instead of becoming whichever font sorts first.
@@ -490,7 +493,7 @@ TEST_F(SettingsDialog, SettingsThatCannotBeStoredKeepTheDialogOpenAndAreNotAppli
     EXPECT_NE(box.Text.find(SettingsFile), AnsiString::npos) << box.Text;   // the reason follows
     EXPECT_EQ(Form->EditorFontSize, fontSize);
     EXPECT_NE(editor->Memo1->FontSize(), 23);
-    EXPECT_NE(Form->SynKASSyn1->Key_MagicAttri()->Foreground(), clRed);
+    EXPECT_NE(SharedKAS(Form).Key_MagicAttri()->Foreground(), clRed);
     EXPECT_EQ(ReadAll(ToQPath(SettingsFile)), settingsBefore);
 }
 

@@ -1,0 +1,7 @@
+#include "shell/MainFormParts.h"
+
+TMainFormParts &MainFormParts()
+{
+    static TMainFormParts parts;
+    return parts;
+}
