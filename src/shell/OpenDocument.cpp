@@ -73,7 +73,7 @@ void TMainForm::OpenTextDocument(TForm_Editor *opened, const AnsiString &kind, c
     if (!script) StepOperationProgress();
     // The highlighter goes on while the pane is empty: the text is then coloured as it is shown,
     // not all at once.
-    window->SetHighlighterDown(script ? EditorHighlightKAS : EditorHighlightTXT);
+    window->SetHighlighterDown(script ? FEditorSettings.EditorHighlightKAS : FEditorSettings.EditorHighlightTXT);
     AnsiString bytes;
     if (exists && ReadTextFile(window, path, bytes)) {
         // Legacy tag names and blanks before line ends are dealt with on the file's bytes, so the
