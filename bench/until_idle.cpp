@@ -174,8 +174,8 @@ void ReplaceAll(benchmark::State &state, bool accessible)
     ModalRecorder yesToAll([](QDialog *d) {
         return qobject_cast<TConfirmReplaceDialog *>(d) ? TConfirmReplaceDialog::ResultReplaceAll : int(mrCancel);
     });
-    Form->ReplaceSearchText = "!!";
-    Form->ReplaceText = "!#";
+    Form->SearchState().ReplaceSearchText = "!!";
+    Form->SearchState().ReplaceText = "!#";
     CommandUntilIdle(state, accessible, [](TForm_Editor *) { Form->ReplaceAllInActiveDocument(); });
 }
 

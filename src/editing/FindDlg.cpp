@@ -30,12 +30,14 @@ QCheckBox *NewCheckBox(QVBoxLayout *group, const char *name, const char *caption
 
 } // namespace
 
-TTextSearchDialog::TTextSearchDialog(TMainForm *owner) : TTextSearchDialog(owner, "Search Text")
+TTextSearchDialog::TTextSearchDialog(TMainForm *owner, TSearchState &state)
+    : TTextSearchDialog(owner, state, "Search Text")
 {
     FormCreate();
 }
 
-TTextSearchDialog::TTextSearchDialog(TMainForm *owner, const char *caption) : QDialog(owner), Owner(owner)
+TTextSearchDialog::TTextSearchDialog(TMainForm *owner, TSearchState &state, const char *caption)
+    : QDialog(owner), Owner(owner), State(state)
 {
     setObjectName(metaObject()->className());
     setWindowTitle(caption);
@@ -120,15 +122,15 @@ QComboBox *TTextSearchDialog::NewHistoryBox(const char *name)
 
 void TTextSearchDialog::FormCreate()
 {
-    SetDirectionIndex(Owner->SearchBackwards ? 1 : 0);
-    cbSearchCaseSensitive->setChecked(Owner->SearchCaseSensitive);
-    cbSearchFromCaret->setChecked(Owner->SearchFromCaret);
-    cbSearchWholeWords->setChecked(Owner->SearchWholeWords);
-    cbSearchSelectedOnly->setChecked(Owner->SearchSelectedOnly);
+    SetDirectionIndex(State.SearchBackwards ? 1 : 0);
+    cbSearchCaseSensitive->setChecked(State.SearchCaseSensitive);
+    cbSearchFromCaret->setChecked(State.SearchFromCaret);
+    cbSearchWholeWords->setChecked(State.SearchWholeWords);
+    cbSearchSelectedOnly->setChecked(State.SearchSelectedOnly);
     // Find never searches inside the selection: the box stays out of sight.
     cbSearchSelectedOnly->setVisible(false);
-    SetComboItems(cbSearchText, HistoryEntries(Owner->SearchTextHistory));
-    cbSearchText->setEditText(ToQ(Owner->SearchText));
+    SetComboItems(cbSearchText, HistoryEntries(State.SearchTextHistory));
+    cbSearchText->setEditText(ToQ(State.SearchText));
     cbSearchTextChange();
 }
 
@@ -181,12 +183,12 @@ void TTextSearchDialog::btnOKClick()
     const std::optional<AnsiString> text = DocumentTextOf(cbSearchText, SearchForName);
     if (!text) return;   // the user has been told which character cannot be searched for
     const AnsiString history = TakeComboText(cbSearchText, *text);
-    Owner->SearchBackwards = DirectionIndex() == 1;
-    Owner->SearchCaseSensitive = cbSearchCaseSensitive->isChecked();
-    Owner->SearchFromCaret = cbSearchFromCaret->isChecked();
-    Owner->SearchSelectedOnly = cbSearchSelectedOnly->isChecked();
-    Owner->SearchText = *text;
-    Owner->SearchTextHistory = history;
-    Owner->SearchWholeWords = cbSearchWholeWords->isChecked();
+    State.SearchBackwards = DirectionIndex() == 1;
+    State.SearchCaseSensitive = cbSearchCaseSensitive->isChecked();
+    State.SearchFromCaret = cbSearchFromCaret->isChecked();
+    State.SearchSelectedOnly = cbSearchSelectedOnly->isChecked();
+    State.SearchText = *text;
+    State.SearchTextHistory = history;
+    State.SearchWholeWords = cbSearchWholeWords->isChecked();
     accept();
 }

@@ -1,5 +1,5 @@
-// The search dialog: what to look for and how. It keeps no state of its own: it shows the main
-// window's search state and writes it back on OK.
+// The search dialog: what to look for and how. It keeps no state of its own: it shows the search
+// state it is given (the main window's) and writes it back on OK.
 #pragma once
 
 #include "platform/Text.h"
@@ -15,13 +15,14 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TMainForm;
+struct TSearchState;
 
 class TTextSearchDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads the search state of the owner (FormCreate).
-    explicit TTextSearchDialog(TMainForm *owner);
+    // Shows the search half of the state (FormCreate).
+    TTextSearchDialog(TMainForm *owner, TSearchState &state);
 
     QLabel *Label1 = nullptr;
     QComboBox *cbSearchText = nullptr;
@@ -47,10 +48,11 @@ public:
 
 protected:
     // Builds the controls and their layout without reading any state.
-    TTextSearchDialog(TMainForm *owner, const char *caption);
+    TTextSearchDialog(TMainForm *owner, TSearchState &state, const char *caption);
     // The rows of texts: label in column 0, combo box in column 1.
     QGridLayout *TextRows = nullptr;
     TMainForm *Owner = nullptr;
+    TSearchState &State;   // outlives the dialog
     // How the message about a character a document cannot hold names the text fields.
     static constexpr const char *SearchForName = "Search for";
 

@@ -11,7 +11,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
-TTextReplaceDialog::TTextReplaceDialog(TMainForm *owner) : TTextSearchDialog(owner, "Replace Text")
+TTextReplaceDialog::TTextReplaceDialog(TMainForm *owner, TSearchState &state)
+    : TTextSearchDialog(owner, state, "Replace Text")
 {
     setObjectName(metaObject()->className());
     Label2 = new QLabel("Replace with:");
@@ -28,14 +29,14 @@ TTextReplaceDialog::TTextReplaceDialog(TMainForm *owner) : TTextSearchDialog(own
 
 void TTextReplaceDialog::FormCreate()
 {
-    SetDirectionIndex(Owner->ReplaceBackwards ? 1 : 0);
-    cbSearchCaseSensitive->setChecked(Owner->ReplaceCaseSensitive);
-    cbSearchFromCaret->setChecked(Owner->ReplaceFromCaret);
-    cbSearchWholeWords->setChecked(Owner->ReplaceWholeWords);
-    SetComboItems(cbSearchText, HistoryEntries(Owner->ReplaceSearchTextHistory));
-    cbSearchText->setEditText(ToQ(Owner->ReplaceSearchText));
-    SetComboItems(cbReplaceText, HistoryEntries(Owner->ReplaceTextHistory));
-    cbReplaceText->setEditText(ToQ(Owner->ReplaceText));
+    SetDirectionIndex(State.ReplaceBackwards ? 1 : 0);
+    cbSearchCaseSensitive->setChecked(State.ReplaceCaseSensitive);
+    cbSearchFromCaret->setChecked(State.ReplaceFromCaret);
+    cbSearchWholeWords->setChecked(State.ReplaceWholeWords);
+    SetComboItems(cbSearchText, HistoryEntries(State.ReplaceSearchTextHistory));
+    cbSearchText->setEditText(ToQ(State.ReplaceSearchText));
+    SetComboItems(cbReplaceText, HistoryEntries(State.ReplaceTextHistory));
+    cbReplaceText->setEditText(ToQ(State.ReplaceText));
     const TForm_Editor *window = Owner->ActiveEditor();
     cbSearchSelectedOnly->setChecked(window && window->Memo1->SelAvail());
     cbSearchTextChange();
@@ -50,14 +51,14 @@ void TTextReplaceDialog::btnOKClick()
     if (!replaceText) return;
     const AnsiString searchHistory = TakeComboText(cbSearchText, *searchText);
     const AnsiString replaceHistory = TakeComboText(cbReplaceText, *replaceText);
-    Owner->ReplaceBackwards = DirectionIndex() == 1;
-    Owner->ReplaceCaseSensitive = cbSearchCaseSensitive->isChecked();
-    Owner->ReplaceFromCaret = cbSearchFromCaret->isChecked();
-    Owner->ReplaceSelectedOnly = cbSearchSelectedOnly->isChecked();
-    Owner->ReplaceSearchText = *searchText;
-    Owner->ReplaceSearchTextHistory = searchHistory;
-    Owner->ReplaceText = *replaceText;
-    Owner->ReplaceTextHistory = replaceHistory;
-    Owner->ReplaceWholeWords = cbSearchWholeWords->isChecked();
+    State.ReplaceBackwards = DirectionIndex() == 1;
+    State.ReplaceCaseSensitive = cbSearchCaseSensitive->isChecked();
+    State.ReplaceFromCaret = cbSearchFromCaret->isChecked();
+    State.ReplaceSelectedOnly = cbSearchSelectedOnly->isChecked();
+    State.ReplaceSearchText = *searchText;
+    State.ReplaceSearchTextHistory = searchHistory;
+    State.ReplaceText = *replaceText;
+    State.ReplaceTextHistory = replaceHistory;
+    State.ReplaceWholeWords = cbSearchWholeWords->isChecked();
     accept();
 }

@@ -8,8 +8,8 @@ class TTextReplaceDialog : public TTextSearchDialog
 {
     Q_OBJECT
 public:
-    // Reads the replace state of the owner (FormCreate).
-    explicit TTextReplaceDialog(TMainForm *owner);
+    // Shows the replace half of the state (FormCreate).
+    TTextReplaceDialog(TMainForm *owner, TSearchState &state);
 
     QLabel *Label2 = nullptr;
     QComboBox *cbReplaceText = nullptr;

@@ -62,10 +62,10 @@ void TMainForm::ConnectSearchActions()
     SearhAction1->OnExecute = [this] { SearhAction1Execute(); };
     SearhAction1->OnUpdate = [this] { SearhAction1->SetEnabled(ActiveEditor() != nullptr); };
     FindNextAction1->OnExecute = [this] { FindNextAction1Execute(); };
-    FindNextAction1->OnUpdate = [this] { FindNextAction1->SetEnabled(ActiveEditor() && !SearchText.empty()); };
+    FindNextAction1->OnUpdate = [this] { FindNextAction1->SetEnabled(ActiveEditor() && !FSearchState.SearchText.empty()); };
     FindPreviousAction1->OnExecute = [this] { FindPreviousAction1Execute(); };
     FindPreviousAction1->OnUpdate = [this] {
-        FindPreviousAction1->SetEnabled(ActiveEditor() && !SearchText.empty());
+        FindPreviousAction1->SetEnabled(ActiveEditor() && !FSearchState.SearchText.empty());
     };
     ReplaceAction1->OnExecute = [this] { ReplaceAction1Execute(); };
     ReplaceAction1->OnUpdate = [this] {
@@ -76,7 +76,7 @@ void TMainForm::ConnectSearchActions()
 
 void TMainForm::SearhAction1Execute()
 {
-    TTextSearchDialog dialog(this);
+    TTextSearchDialog dialog(this, FSearchState);
     TForm_Editor *window = ActiveEditor();
     if (!window) return;
     if (TableShown(window))
@@ -97,8 +97,8 @@ void TMainForm::FindAgain(bool backward)
 {
     TForm_Editor *window = ActiveEditor();
     if (!window) return;
-    SearchBackwards = backward;
-    SearchFromCaret = true;
+    FSearchState.SearchBackwards = backward;
+    FSearchState.SearchFromCaret = true;
     if (TableShown(window)) {
         // The scan starts at the current cell: one step on, so that the last hit is not found again.
         TStringGrid *grid = window->StringGrid1;
@@ -116,17 +116,18 @@ void TMainForm::FindNextInActiveDocument()
 {
     TForm_Editor *window = ActiveEditor();
     if (!window) return;
-    if (SearchText.empty()) {
+    TSearchState &s = FSearchState;
+    if (s.SearchText.empty()) {
         ShowNotFound(window, "", false);
         return;
     }
-    PutOnTopOfSearchHistory(SearchTextHistory, SearchText);
+    PutOnTopOfSearchHistory(s.SearchTextHistory, s.SearchText);
     if (TextShown(window)) {
         const TSynSearchOptions options =
-            SearchOptions(SearchBackwards, SearchCaseSensitive, SearchFromCaret, SearchSelectedOnly, SearchWholeWords);
-        if (window->Memo1->SearchReplace(SearchText, ReplaceText, options) == 0) {
-            ShowNotFound(window, SearchText, false);
-            CollapseSelection(window->Memo1, SearchBackwards);
+            SearchOptions(s.SearchBackwards, s.SearchCaseSensitive, s.SearchFromCaret, s.SearchSelectedOnly, s.SearchWholeWords);
+        if (window->Memo1->SearchReplace(s.SearchText, s.ReplaceText, options) == 0) {
+            ShowNotFound(window, s.SearchText, false);
+            CollapseSelection(window->Memo1, s.SearchBackwards);
         }
     } else if (TableShown(window))
         FindInTableDocument(window);
@@ -134,17 +135,18 @@ void TMainForm::FindNextInActiveDocument()
 
 void TMainForm::FindInTableDocument(TForm_Editor *window)
 {
+    const TSearchState &s = FSearchState;
     TStringGrid *grid = window->StringGrid1;
     const TableShape shape = ShapeOf(grid);
-    int col = SearchBackwards ? shape.ColCount - 1 : 0;
-    int row = SearchBackwards ? shape.RowCount - 1 : 0;
-    if (SearchFromCaret) {
+    int col = s.SearchBackwards ? shape.ColCount - 1 : 0;
+    int row = s.SearchBackwards ? shape.RowCount - 1 : 0;
+    if (s.SearchFromCaret) {
         col = grid->Col();
         row = grid->Row();
     }
-    const auto hit = FindInTable({grid->CellsRowMajor(), shape}, col, row, SearchBackwards, SearchText, SearchCaseSensitive);
+    const auto hit = FindInTable({grid->CellsRowMajor(), shape}, col, row, s.SearchBackwards, s.SearchText, s.SearchCaseSensitive);
     if (!hit) {
-        ShowNotFound(window, SearchText, false);
+        ShowNotFound(window, s.SearchText, false);
         return;
     }
     MoveCurrentCell(grid, hit->Col, hit->Row);
@@ -153,13 +155,13 @@ void TMainForm::FindInTableDocument(TForm_Editor *window)
     if (grid->Col() != hit->Col || grid->Row() != hit->Row) return;
     window->ShowCellInEditor(hit->Col, hit->Row);
     window->Memo2->SetSelStart(hit->Position - 1);
-    window->Memo2->SetSelLength(int(SearchText.size()));
+    window->Memo2->SetSelLength(int(s.SearchText.size()));
     window->Memo2->setFocus();
 }
 
 void TMainForm::ReplaceAction1Execute()
 {
-    TTextReplaceDialog dialog(this);
+    TTextReplaceDialog dialog(this, FSearchState);
     TForm_Editor *window = ActiveEditor();
     if (!window || !TextShown(window)) return;
     window->Normal1Click();
@@ -172,22 +174,23 @@ void TMainForm::ReplaceAllInActiveDocument()
 {
     TForm_Editor *window = ActiveEditor();
     if (!window) return;
-    if (ReplaceSearchText.empty()) {
+    TSearchState &s = FSearchState;
+    if (s.ReplaceSearchText.empty()) {
         ShowNotFound(window, "", true);
         return;
     }
-    PutOnTopOfSearchHistory(ReplaceSearchTextHistory, ReplaceSearchText);
+    PutOnTopOfSearchHistory(s.ReplaceSearchTextHistory, s.ReplaceSearchText);
     if (!TextShown(window)) return;   // tables are searched, never replaced
     const TSynSearchOptions options =
         ssoPrompt | ssoReplace | ssoReplaceAll |
-        SearchOptions(ReplaceBackwards, ReplaceCaseSensitive, ReplaceFromCaret, ReplaceSelectedOnly, ReplaceWholeWords);
+        SearchOptions(s.ReplaceBackwards, s.ReplaceCaseSensitive, s.ReplaceFromCaret, s.ReplaceSelectedOnly, s.ReplaceWholeWords);
     // Not found means no hit at all: hits that were only skipped (answered No, or already equal
     // to the replacement) were found.
     int hits = 0;
-    window->Memo1->SearchReplace(ReplaceSearchText, ReplaceText, options, &hits);
+    window->Memo1->SearchReplace(s.ReplaceSearchText, s.ReplaceText, options, &hits);
     if (hits == 0) {
-        ShowNotFound(window, ReplaceSearchText, false);
-        CollapseSelection(window->Memo1, ReplaceBackwards);
+        ShowNotFound(window, s.ReplaceSearchText, false);
+        CollapseSelection(window->Memo1, s.ReplaceBackwards);
     }
 }
 
@@ -207,9 +210,7 @@ void TMainForm::StoreSearchHistories()
         TRegistry reg;
         if (!reg.OpenKey(SettingsKey, true)) return;
         reg.BeginUpdate();
-        if (!SearchTextHistory.empty()) reg.WriteString("SearchTextHistory", SearchTextHistory);
-        if (!ReplaceTextHistory.empty()) reg.WriteString("ReplaceTextHistory", ReplaceTextHistory);
-        if (!ReplaceSearchTextHistory.empty()) reg.WriteString("ReplaceSearchTextHistory", ReplaceSearchTextHistory);
+        WriteSearchHistories(reg, FSearchState);
         reg.EndUpdate();
     } catch (const std::exception &e) {
         ShowHandlerException(e, "Search", "TMainForm::StoreSearchHistories");
@@ -236,7 +237,7 @@ void TForm_Editor::Memo1ReplaceText(const AnsiString &found, const AnsiString &r
     Memo1->ensureCursorVisible();   // the user sees the hit, and it has a place on the screen
     const QPoint hit = Memo1->mapToGlobal(Memo1->RowColumnToPixels({column, line}));
     const QRect area(widget()->mapToGlobal(QPoint(0, 0)), widget()->size());
-    TConfirmReplaceDialog dialog(MainForm);
+    TConfirmReplaceDialog dialog(Main);
     dialog.PlaceNearText(area, hit.x(), hit.y(), hit.y() + Memo1->LineHeight(), found);
     switch (ShowModal(&dialog)) {
     case TConfirmReplaceDialog::ResultReplace: action = raReplace; break;

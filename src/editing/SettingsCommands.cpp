@@ -20,14 +20,13 @@ void TMainForm::Settings1Click()
 
 // The look of the text pane that the settings dialog changes for open documents; the tab width and
 // the highlighting switches reach only documents opened later.
-void TForm_Editor::ApplyDisplaySettings()
+void TForm_Editor::ApplyDisplaySettings(const TEditorSettings &settings)
 {
-    if (!MainForm) return;
-    Memo1->SetColor(MainForm->EditorColor);
-    Memo1->SetSelectedColor(MainForm->EditorSelectedColourBackground, MainForm->EditorSelectedColourForeground);
-    Memo1->SetRightEdgeColor(MainForm->EditorRightEdgeColor);
-    Memo1->SetRightEdge(MainForm->EditorRightEdge);
-    Memo1->SetFontSize(MainForm->EditorFontSize);
-    Memo1->SetFontName(MainForm->EditorFontName);
-    Memo1->Gutter.SetVisible(MainForm->EditorGutterVisible);
+    Memo1->SetColor(settings.EditorColor);
+    Memo1->SetSelectedColor(settings.EditorSelectedColourBackground, settings.EditorSelectedColourForeground);
+    Memo1->SetRightEdgeColor(settings.EditorRightEdgeColor);
+    Memo1->SetRightEdge(settings.EditorRightEdge);
+    Memo1->SetFontSize(settings.EditorFontSize);
+    Memo1->SetFontName(settings.EditorFontName);
+    Memo1->Gutter.SetVisible(settings.EditorGutterVisible);
 }

@@ -83,25 +83,6 @@ QSpinBox *NewUpDown(const char *name, int min, int max)
     return box;
 }
 
-// Each editor value of the dialog with the main-window field that holds it while the program runs.
-// Opening takes the fields into the dialog and Save && Close gives them back through this one list.
-template <typename Settings, typename Visit> void ForEachEditorField(Settings &s, TMainForm &main, Visit visit)
-{
-    visit(s.EditorFontName, main.EditorFontName);
-    visit(s.EditorFontSize, main.EditorFontSize);
-    visit(s.EditorColor, main.EditorColor);
-    visit(s.EditorSelectedColourBackground, main.EditorSelectedColourBackground);
-    visit(s.EditorSelectedColourForeground, main.EditorSelectedColourForeground);
-    visit(s.EditorRightEdgeColor, main.EditorRightEdgeColor);
-    visit(s.EditorGutterVisible, main.EditorGutterVisible);
-    visit(s.EditorRightEdge, main.EditorRightEdge);
-    visit(s.EditorTabWidth, main.EditorTabWidth);
-    visit(s.EditorHighlightTXT, main.EditorHighlightTXT);
-    visit(s.EditorHighlightKAS, main.EditorHighlightKAS);
-    visit(s.EditorWtiteDateTag, main.EditorWtiteDateTag);
-    visit(s.SCL_Delay, main.SynCompletionProposal2->TimerInterval);
-}
-
 QGroupBox *NewGroup(const char *caption, QLayout *layout)
 {
     auto *group = new QGroupBox(caption);
@@ -349,7 +330,8 @@ void TSettings_Form::FormCreate()
     CheckListBox3->setEnabled(false);
 
     DialogSettings shown;
-    ForEachEditorField(shown, *Main, [](auto &value, auto &field) { value = field; });
+    shown.Editor = Main->EditorSettings();
+    shown.SCL_Delay = Main->SynCompletionProposal2->TimerInterval;
     ReadStoredSettings(shown);
     ShowSettings(shown);
     ShowAdditionalSettings();
@@ -379,22 +361,22 @@ void TSettings_Form::ShowSettings(const DialogSettings &s)
     UpDown3->setValue(s.SCL_Delay);
     for (size_t i = 0; i < s.Associations.size(); ++i) SetChecked(CheckListBox1, int(i), s.Associations[i]);
     for (size_t i = 0; i < s.Service.size(); ++i) SetChecked(CheckListBox2, int(i), s.Service[i]);
-    SetChecked(CheckListBox5, 0, s.EditorGutterVisible);
-    SetChecked(CheckListBox5, 1, s.EditorHighlightTXT);
-    SetChecked(CheckListBox5, 2, s.EditorHighlightKAS);
-    SetChecked(CheckListBox5, 3, s.EditorWtiteDateTag);
-    FillFontList(s.EditorFontName);
-    Example->SetFontName(s.EditorFontName);
-    UpDown1->setValue(s.EditorFontSize);
-    UpDown2->setValue(s.EditorRightEdge);
+    SetChecked(CheckListBox5, 0, s.Editor.EditorGutterVisible);
+    SetChecked(CheckListBox5, 1, s.Editor.EditorHighlightTXT);
+    SetChecked(CheckListBox5, 2, s.Editor.EditorHighlightKAS);
+    SetChecked(CheckListBox5, 3, s.Editor.EditorWtiteDateTag);
+    FillFontList(s.Editor.EditorFontName);
+    Example->SetFontName(s.Editor.EditorFontName);
+    UpDown1->setValue(s.Editor.EditorFontSize);
+    UpDown2->setValue(s.Editor.EditorRightEdge);
     Example->SetFontSize(UpDown1->value());
     Example->SetRightEdge(UpDown2->value());
-    Example->Gutter.SetVisible(s.EditorGutterVisible);
-    Example->SetColor(s.EditorColor);
-    Example->SetRightEdgeColor(s.EditorRightEdgeColor);
-    Example->SetSelectedColor(s.EditorSelectedColourBackground, s.EditorSelectedColourForeground);
-    Tabs1Tag = s.EditorTabWidth;
-    SelectTabItem(s.EditorTabWidth);
+    Example->Gutter.SetVisible(s.Editor.EditorGutterVisible);
+    Example->SetColor(s.Editor.EditorColor);
+    Example->SetRightEdgeColor(s.Editor.EditorRightEdgeColor);
+    Example->SetSelectedColor(s.Editor.EditorSelectedColourBackground, s.Editor.EditorSelectedColourForeground);
+    Tabs1Tag = s.Editor.EditorTabWidth;
+    SelectTabItem(s.Editor.EditorTabWidth);
     Example->SetTabWidth(Tabs1Tag);
 }
 
@@ -403,18 +385,18 @@ DialogSettings TSettings_Form::EnteredSettings() const
     DialogSettings s;
     for (size_t i = 0; i < s.Associations.size(); ++i) s.Associations[i] = IsChecked(CheckListBox1, int(i));
     for (size_t i = 0; i < s.Service.size(); ++i) s.Service[i] = IsChecked(CheckListBox2, int(i));
-    s.EditorFontName = FromQ(FontComboBox->currentText());
-    s.EditorFontSize = UpDown1->value();
-    s.EditorColor = Example->Color();
-    s.EditorSelectedColourBackground = Example->SelectedBackground();
-    s.EditorSelectedColourForeground = Example->SelectedForeground();
-    s.EditorRightEdgeColor = Example->RightEdgeColor();
-    s.EditorGutterVisible = IsChecked(CheckListBox5, 0);
-    s.EditorRightEdge = UpDown2->value();
-    s.EditorTabWidth = Tabs1Tag;
-    s.EditorHighlightTXT = IsChecked(CheckListBox5, 1);
-    s.EditorHighlightKAS = IsChecked(CheckListBox5, 2);
-    s.EditorWtiteDateTag = IsChecked(CheckListBox5, 3);
+    s.Editor.EditorFontName = FromQ(FontComboBox->currentText());
+    s.Editor.EditorFontSize = UpDown1->value();
+    s.Editor.EditorColor = Example->Color();
+    s.Editor.EditorSelectedColourBackground = Example->SelectedBackground();
+    s.Editor.EditorSelectedColourForeground = Example->SelectedForeground();
+    s.Editor.EditorRightEdgeColor = Example->RightEdgeColor();
+    s.Editor.EditorGutterVisible = IsChecked(CheckListBox5, 0);
+    s.Editor.EditorRightEdge = UpDown2->value();
+    s.Editor.EditorTabWidth = Tabs1Tag;
+    s.Editor.EditorHighlightTXT = IsChecked(CheckListBox5, 1);
+    s.Editor.EditorHighlightKAS = IsChecked(CheckListBox5, 2);
+    s.Editor.EditorWtiteDateTag = IsChecked(CheckListBox5, 3);
     s.SCL_Delay = UpDown3->value();
     return s;
 }
@@ -652,8 +634,10 @@ void TSettings_Form::StoreSettings(const DialogSettings &s, const AnsiString &li
 void TSettings_Form::ApplyToMainWindow(const DialogSettings &s)
 {
     Main->SynKASSyn1->Assign(*SynKASSyn1);
-    ForEachEditorField(s, *Main, [](const auto &value, auto &field) { field = value; });
+    Main->SetEditorSettings(s.Editor);
+    Main->SynCompletionProposal2->TimerInterval = s.SCL_Delay;
     Main->SynCompletionProposal2->SetOption(scoUseBuiltInTimer, s.SCL_Delay != 0);
+    const TEditorSettings &settings = Main->EditorSettings();
     for (int i = Main->MDIChildCount() - 1; i >= 0; --i)
-        if (auto *editor = qobject_cast<TForm_Editor *>(Main->MDIChildren(i))) editor->ApplyDisplaySettings();
+        if (auto *editor = qobject_cast<TForm_Editor *>(Main->MDIChildren(i))) editor->ApplyDisplaySettings(settings);
 }

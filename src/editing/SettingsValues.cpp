@@ -121,18 +121,7 @@ void WriteDialogSettings(TRegistry &reg, const DialogSettings &s)
     reg.BeginUpdate();
     for (size_t i = 0; i < s.Associations.size(); ++i) reg.WriteBool(AssociationItems()[i].ValueName, s.Associations[i]);
     for (size_t i = 0; i < s.Service.size(); ++i) reg.WriteBool(ServiceItems()[i].ValueName, s.Service[i]);
-    reg.WriteString("EditorFontName", s.EditorFontName);
-    reg.WriteInteger("EditorFontSize", s.EditorFontSize);
-    reg.WriteInteger("EditorColor", s.EditorColor);
-    reg.WriteInteger("EditorSelectedColourBackground", s.EditorSelectedColourBackground);
-    reg.WriteInteger("EditorSelectedColourForeground", s.EditorSelectedColourForeground);
-    reg.WriteInteger("EditorRightEdgeColor", s.EditorRightEdgeColor);
-    reg.WriteBool("EditorGutterVisible", s.EditorGutterVisible);
-    reg.WriteInteger("EditorRightEdge", s.EditorRightEdge);
-    reg.WriteInteger("EditorTabWidth", s.EditorTabWidth);
-    reg.WriteBool("EditorHighlightTXT", s.EditorHighlightTXT);
-    reg.WriteBool("EditorHighlightKAS", s.EditorHighlightKAS);
-    reg.WriteBool("EditorWtiteDateTag", s.EditorWtiteDateTag);
+    WriteEditorSettings(reg, s.Editor);
     reg.WriteInteger("SCL_Delay", s.SCL_Delay);
     reg.EndUpdate();
 }

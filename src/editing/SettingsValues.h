@@ -5,6 +5,7 @@
 #include "common/Utils.h"
 #include "platform/Colors.h"
 #include "platform/Text.h"
+#include "shell/EditorSettings.h"
 
 #include <array>
 #include <vector>
@@ -62,23 +63,13 @@ const std::vector<AssociationItem> &AssociationItems();   // 5 items
 // The tab-width menu item (1 "Tabs OFF", 2 ... 10) that shows a stored width.
 int TabItemOfWidth(int width);
 
-// Everything the dialog stores in the settings key.
+// Everything the dialog stores in the settings key. The editor settings are a copy of the main
+// window's, given back to it on Save && Close.
 struct DialogSettings
 {
     std::array<bool, 5> Associations{};
     std::array<bool, 11> Service{};
-    AnsiString EditorFontName;
-    int EditorFontSize = 10;
-    TColor EditorColor = clWindow;
-    TColor EditorSelectedColourBackground = clActiveCaption;
-    TColor EditorSelectedColourForeground = clCaptionText;
-    TColor EditorRightEdgeColor = clSilver;
-    bool EditorGutterVisible = true;
-    int EditorRightEdge = 80;
-    int EditorTabWidth = 1;
-    bool EditorHighlightTXT = true;
-    bool EditorHighlightKAS = true;
-    bool EditorWtiteDateTag = true;
+    TEditorSettings Editor;
     int SCL_Delay = 0;
 };
 // The association and service items as stored (defaults where a value is missing); the key must be

@@ -145,7 +145,7 @@ void TForm_Editor::ConnectTableTools()
         {ToolButton19, &TForm_Editor::ToolButton19Click}, {ToolButton20, &TForm_Editor::ToolButton20Click},
         {ToolButton22, &TForm_Editor::ToolButton22Click}};
     for (const auto &[button, click] : clicks) button->OnClick = [this, click = click] { (this->*click)(); };
-    if (MainForm && MainForm->AutosizingColsMenu) ToolButton22->SetDropdownMenu(MainForm->AutosizingColsMenu);
+    if (Main && Main->AutosizingColsMenu) ToolButton22->SetDropdownMenu(Main->AutosizingColsMenu);
     ToolButton10->SetEnabled(false);   // enabled while the grid has the focus
 
     UpDown1 = new TUpDown(Edit1, SpinMin, SpinMax);
@@ -501,7 +501,9 @@ void TForm_Editor::StringGrid1DblClick() { Edit1->setText(ToQ(IntToStr(StringGri
 
 void TForm_Editor::ToolButton10Click()
 {
-    if (!MainForm) return;
+    // Held apart from this window: opening the script runs events, and this window may close then.
+    const QPointer<TMainForm> main = Main;
+    if (!main) return;
     const AnsiString index = StringGrid1->Cells(0, StringGrid1->Row());
     if (!IsNumber(index, false)) {
         MessageBox(ApplicationWindow(), "\"" + index + "\" is not integer value.", "Quillet", MB_OK | MB_ICONINFORMATION);
@@ -510,19 +512,20 @@ void TForm_Editor::ToolButton10Click()
     const AnsiString variable = "z" + index;
     const AnsiString scriptPath = CompanionPath(Caption(), ".kas");
 
-    TForm_Editor *script = MainForm->FindDocumentWindow(scriptPath);
+    TForm_Editor *script = main->FindDocumentWindow(scriptPath);
     if (!script) {
         if (!FileExists(scriptPath)) {
             MessageBox(ApplicationWindow(), "File \"" + PathInMessage(scriptPath) + "\" not found.", "Quillet", MB_OK | MB_ICONINFORMATION);
             return;
         }
-        script = MainForm->OpenDocument(scriptPath, KAS_Document);
-        if (!script) return;   // not readable (it said why), or closed while it opened
+        script = main->OpenDocument(scriptPath, KAS_Document);
+        if (!script || !main) return;   // not readable (it said why), or closed while it opened
     }
     script->Memo1->SetCaretXY({0, 0});
-    if (MainForm->MdiArea) MainForm->MdiArea->setActiveSubWindow(script);
-    MainForm->SearchText = variable;
-    MainForm->SearchSelectedOnly = false;
+    if (main->MdiArea) main->MdiArea->setActiveSubWindow(script);
+    TSearchState &search = main->SearchState();
+    search.SearchText = variable;
+    search.SearchSelectedOnly = false;
     if (script->Memo1->SearchReplace(variable, "", 0) == 0)
         MessageBox(ApplicationWindow(), "Variable \"" + variable + "\" not found.", "Quillet", MB_OK | MB_ICONINFORMATION);
 }

@@ -95,7 +95,7 @@ void TMainForm::SynCompletionProposal1CodeCompletion(TSynCompletionProposal *Sen
         context.FileName = *name;
     }
     context.ProgramVersion = GetFileVersionText(ParamStr(0));
-    context.RightEdge = EditorRightEdge;
+    context.RightEdge = FEditorSettings.EditorRightEdge;
     context.Date = SystemShortDate();
     context.Time = SystemLongTime();
     Value = ExpandTextMacros(Value, context);

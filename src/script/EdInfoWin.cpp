@@ -34,7 +34,7 @@ AnsiString ListHint(bool ranges)
 
 } // namespace
 
-TVersionForm::TVersionForm(QWidget *owner) : QDialog(owner)
+TVersionForm::TVersionForm(TMainForm *owner) : QDialog(owner), Main(owner)
 {
     setObjectName("VersionForm");
     setWindowTitle("Edit document information");
@@ -130,7 +130,7 @@ void TVersionForm::WriteField(TForm_Editor *window, QLineEdit *field, const char
     const int line = pane->Lines.IndexOfName(tag);
     if (line >= 0) pane->Lines.Delete(line);
     if (isList) field->setText(ToQ(NormalizeTagList(FromQ(field->text()))));
-    MainForm->SetScriptHeaderTag(tag, FromQ(field->text()), pane);
+    Main->SetScriptHeaderTag(tag, FromQ(field->text()), pane);
 }
 
 void TVersionForm::ToolButton1Click()
@@ -138,7 +138,7 @@ void TVersionForm::ToolButton1Click()
     // Nothing is written unless every field can go into the script.
     for (QLineEdit *field : findChildren<QLineEdit *>())
         if (!DocumentTextOf(field, FromQ(field->accessibleName()))) return;
-    TForm_Editor *window = MainForm ? MainForm->ActiveEditor() : nullptr;
+    TForm_Editor *window = Main ? Main->ActiveEditor() : nullptr;
     if (window) {
         WriteField(window, EditUsMacro, MacroNamesInfo.Tag, true);
         WriteField(window, EditUsFunc, FunctionsInfo.Tag, true);
@@ -155,7 +155,7 @@ void TVersionForm::ToolButton1Click()
         if (window->DocumentKind == KAS_Document)
             window->StatusBar1->Panels[11].SetText("Script date: " + window->Memo1->Lines.Values(ScriptDateTag));
         const WarningSetting warning = ReadWarningSetting();
-        if (warning.Write) MainForm->SetScriptHeaderTag(Warning1Tag, warning.Text, window->Memo1);
+        if (warning.Write) Main->SetScriptHeaderTag(Warning1Tag, warning.Text, window->Memo1);
     }
     accept();
 }

@@ -5,10 +5,12 @@
 #include "platform/Text.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLineEdit;
 class QScrollArea;
 class TForm_Editor;
+class TMainForm;
 class TToolBar;
 class TToolButton;
 
@@ -16,7 +18,8 @@ class TVersionForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TVersionForm(QWidget *owner = nullptr);
+    // Writes into the owner's active document window.
+    explicit TVersionForm(TMainForm *owner);
 
     QScrollArea *ScrollBox1 = nullptr;
     QLineEdit *EditName = nullptr, *EditAuthor = nullptr, *EditVersion = nullptr, *EditDate = nullptr,
@@ -41,6 +44,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    const QPointer<TMainForm> Main;   // its active document receives the tags
+
     QLineEdit *CreateField(const char *name, const char *caption, const AnsiString &hint,
                            class QVBoxLayout *layout);
     void WriteField(TForm_Editor *window, QLineEdit *field, const char *tag, bool isList);

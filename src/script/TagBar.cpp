@@ -102,10 +102,10 @@ void TForm_Editor::ConnectTagBar()
     ToolBar2->insertWidget(declarationList, Label2);
     ToolButton26 = NewTagBarButton("ToolButton26", "+Decl", "Add declaration (Shift+Ctrl+D)");
     ToolBar2->addWidget(ToolButton26);
-    if (MainForm) {
-        ToolButton23 = ToolBar2->AddButton(MainForm->GoToAction1);
+    if (Main) {
+        ToolButton23 = ToolBar2->AddButton(Main->GoToAction1);
         ToolButton23->setObjectName("ToolButton23");
-        ToolButton32 = ToolBar2->AddButton(MainForm->GoToKATIndexAction);
+        ToolButton32 = ToolBar2->AddButton(Main->GoToKATIndexAction);
         ToolButton32->setObjectName("ToolButton32");
     }
     ToolButton31 = NewTagBarButton("ToolButton31", "?", "Get help about this window");
@@ -125,7 +125,7 @@ void TForm_Editor::ConnectTagBar()
 
 void TForm_Editor::ToolButton25Click()
 {
-    if (MainForm) MainForm->RefreshScriptOutline();
+    if (Main) Main->RefreshScriptOutline();
 }
 
 void TForm_Editor::ComboBox1Change()
@@ -154,15 +154,15 @@ void TForm_Editor::ComboBox2Change()
 
 void TForm_Editor::ToolButton30Click()
 {
-    if (!MainForm) return;
+    if (!Main) return;
     const int context = !StringGridPanel->isHidden() ? TablePaneHelpContext : TextPaneHelpContext;
     ShowContextHelp(context);
 }
 
 void TForm_Editor::ToolButton27Click()
 {
-    if (!MainForm) return;
-    TAddTagForm dialog(MainForm);
+    if (!Main) return;
+    TAddTagForm dialog(Main);
     dialog.setWindowTitle("Add tag");
     dialog.Tag = 1;
     dialog.ComboBox1->setCurrentIndex(ttWarning);
@@ -173,8 +173,8 @@ void TForm_Editor::ToolButton27Click()
 
 void TForm_Editor::ToolButton26Click()
 {
-    if (!MainForm) return;
-    TAddTagForm dialog(MainForm);
+    if (!Main) return;
+    TAddTagForm dialog(Main);
     dialog.setWindowTitle("Add declaration");
     dialog.Tag = 2;
     dialog.ComboBox1->setCurrentIndex(ttDeclaration);

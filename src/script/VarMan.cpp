@@ -59,7 +59,7 @@ void FitColumnsToCaptions(QTreeWidget *list)
 
 } // namespace
 
-TVarManForm::TVarManForm(QWidget *owner) : QDialog(owner)
+TVarManForm::TVarManForm(TMainForm *owner) : QDialog(owner), Main(owner)
 {
     setObjectName("VarManForm");
     setWindowTitle("Analyzer");
@@ -115,7 +115,7 @@ QTreeWidget *TVarManForm::CreateList(int kind)
 void TVarManForm::FormCreate()
 {
     resize(QSize(480, 350).expandedTo(minimumSizeHint()));
-    if (MainForm) Analyze(MainForm);
+    if (Main) Analyze(Main);
 }
 
 void TVarManForm::Analyze(TMainForm *mainForm)

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 
 class QTabWidget;
 class QTreeWidget;
@@ -20,8 +21,8 @@ class TVarManForm : public QDialog
 {
     Q_OBJECT
 public:
-    // Analyses the main window's open documents at once.
-    explicit TVarManForm(QWidget *owner = nullptr);
+    // Analyses the owner's open documents at once.
+    explicit TVarManForm(TMainForm *owner);
 
     QTabWidget *PageControl1 = nullptr;
     // TabSheet1 .. TabSheet6 and ListView1 .. ListView6, one per kind in the kinds' order.
@@ -54,6 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    const QPointer<TMainForm> Main;   // whose documents are analysed
+
     QTreeWidget *CreateList(int kind);
     void Analyze(TMainForm *mainForm);
     void AnalyzeDocument(TMainForm *mainForm, class TForm_Editor *window);

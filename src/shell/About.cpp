@@ -104,7 +104,7 @@ AnsiString AboutEnvironmentReport(const AboutEnvironment &env)
            "\r\n\r\n SynEdit version:             " + env.EditorVersion;
 }
 
-TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
+TAboutBox::TAboutBox(TMainForm *owner) : QDialog(owner), Main(owner)
 {
     setObjectName("AboutBox");
     setWindowTitle("About");
@@ -183,8 +183,8 @@ TAboutBox::TAboutBox(QWidget *owner) : QDialog(owner)
 void TAboutBox::FormCreate()
 {
     Label5->setText("v. " + ToQ(GetFileVersionText(ParamStr(0))));
-    const AnsiString gameFolder = MainForm ? MainForm->GameFolder : AnsiString("none");
-    const TStringList *scl = MainForm ? MainForm->SclTable : nullptr;
+    const AnsiString gameFolder = Main ? Main->GameFolder : AnsiString("none");
+    const TStringList *scl = Main ? Main->SclTable : nullptr;
     const QString text = ToQ(AboutCreditsText() + AboutEnvironmentReport(GatherAboutEnvironment(gameFolder, scl)));
     Memo1->setPlainText(QString(text).replace("\r\n", "\n"));
     const QMargins around = layout()->contentsMargins();

@@ -5,11 +5,13 @@
 #include "platform/Text.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QMenu;
 class QAction;
 class QPlainTextEdit;
+class TMainForm;
 class TStringList;
 class TToolBar;
 class TToolButton;
@@ -18,7 +20,8 @@ class TAboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget *owner = nullptr);
+    // Reports the owner's game folder and completion table.
+    explicit TAboutBox(TMainForm *owner);
 
     QLabel *ProgramIcon = nullptr;
     QLabel *Label6 = nullptr;   // "Quillet"
@@ -52,6 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    const QPointer<TMainForm> Main;   // reported on
+
     int MemoWidthForLongestLine() const;
 };
 

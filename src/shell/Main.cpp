@@ -181,11 +181,12 @@ TMainForm::~TMainForm()
 {
     // The document windows go first, while this window is still whole: destroying one activates
     // the next, and neither that signal nor the frame's events may reach a half-destroyed window.
+    // Closed ones still waiting to be deleted go too: each holds this window as its owner.
     MdiArea->disconnect(this);
     TabSet1->disconnect(this);
     MdiArea->removeEventFilter(this);
     if (BannerImage) BannerImage->removeEventFilter(this);
-    qDeleteAll(MdiArea->subWindowList());
+    qDeleteAll(MdiArea->findChildren<QMdiSubWindow *>());
     delete TC_FileNames;
     delete TC_Titles;
     delete TC_CommandLines;
@@ -692,8 +693,8 @@ void TMainForm::FormCreate()
 
     Splash("Registry settings...");
     Log("Registry settings loading started.");
-    SearchFromCaret = true;
-    ReplaceFromCaret = true;
+    FSearchState.SearchFromCaret = true;
+    FSearchState.ReplaceFromCaret = true;
     LoadProductKey(reg);
     LoadGameFolder(reg);
     KASHelpHTMLPath = GameFolder + "/kas_help/index.htm";
@@ -789,18 +790,7 @@ void TMainForm::SetMainDefaults()
 {
     Splash("Main settings...");
     Log("Main settings loading started.");
-    EditorRightEdgeColor = 0xC0C0C0;
-    EditorColor = clWindow;
-    EditorGutterVisible = true;
-    EditorFontName = "Courier New";
-    EditorFontSize = 10;
-    EditorSelectedColourBackground = clActiveCaption;
-    EditorSelectedColourForeground = clCaptionText;
-    EditorRightEdge = 80;
-    EditorTabWidth = 1;
-    EditorHighlightTXT = true;
-    EditorHighlightKAS = true;
-    EditorWtiteDateTag = true;
+    FEditorSettings = TEditorSettings();
     KASHelpPath = ProgramFolder + "/kas.hlp";
     QUILHelpPath = ProgramFolder + "/quill.hlp";
     // Until a folder is stored, files are looked for where the user started the program: the
@@ -876,9 +866,7 @@ void TMainForm::LoadSettingsKey(TRegistry &reg)
     LoadReopenList(reg);
 
     Step(" Registry: Search\\Replace settings...");
-    SearchTextHistory = ReadStringOr(reg, "SearchTextHistory", SearchTextHistory);
-    ReplaceTextHistory = ReadStringOr(reg, "ReplaceTextHistory", ReplaceTextHistory);
-    ReplaceSearchTextHistory = ReadStringOr(reg, "ReplaceSearchTextHistory", ReplaceSearchTextHistory);
+    ReadSearchHistories(reg, FSearchState);
 
     LoadEditorSettings(reg);
 
@@ -914,18 +902,7 @@ void TMainForm::LoadHelpPaths(TRegistry &reg)
 void TMainForm::LoadEditorSettings(TRegistry &reg)
 {
     Step(" Registry: Editor settings...");
-    EditorRightEdgeColor = ReadIntegerOr(reg, "EditorRightEdgeColor", EditorRightEdgeColor);
-    EditorColor = ReadIntegerOr(reg, "EditorColor", EditorColor);
-    EditorGutterVisible = ReadBoolOr(reg, "EditorGutterVisible", EditorGutterVisible);
-    EditorFontName = ReadStringOr(reg, "EditorFontName", EditorFontName);
-    EditorFontSize = ReadIntegerOr(reg, "EditorFontSize", EditorFontSize);
-    EditorSelectedColourBackground = ReadIntegerOr(reg, "EditorSelectedColourBackground", EditorSelectedColourBackground);
-    EditorSelectedColourForeground = ReadIntegerOr(reg, "EditorSelectedColourForeground", EditorSelectedColourForeground);
-    EditorRightEdge = ReadIntegerOr(reg, "EditorRightEdge", EditorRightEdge);
-    EditorTabWidth = ReadIntegerOr(reg, "EditorTabWidth", EditorTabWidth);
-    EditorHighlightTXT = ReadBoolOr(reg, "EditorHighlightTXT", EditorHighlightTXT);
-    EditorHighlightKAS = ReadBoolOr(reg, "EditorHighlightKAS", EditorHighlightKAS);
-    EditorWtiteDateTag = ReadBoolOr(reg, "EditorWtiteDateTag", EditorWtiteDateTag);
+    ReadEditorSettings(reg, FEditorSettings);
     SynCompletionProposal2->TimerInterval = ReadIntegerOr(reg, "SCL_Delay", SynCompletionProposal2->TimerInterval);
     SynCompletionProposal2->SetOption(scoUseBuiltInTimer, SynCompletionProposal2->TimerInterval != 0);
     Log(" SCL_Delay: " + IntToStr(SynCompletionProposal2->TimerInterval));
@@ -1266,9 +1243,7 @@ void TMainForm::StoreSettings()
     reg.WriteInteger("MWinHeight", height());
     reg.WriteInteger("MWinWidth", width());
     reg.WriteString("LastWorkDir", LastWorkDir);
-    if (!SearchTextHistory.empty()) reg.WriteString("SearchTextHistory", SearchTextHistory);
-    if (!ReplaceTextHistory.empty()) reg.WriteString("ReplaceTextHistory", ReplaceTextHistory);
-    if (!ReplaceSearchTextHistory.empty()) reg.WriteString("ReplaceSearchTextHistory", ReplaceSearchTextHistory);
+    WriteSearchHistories(reg, FSearchState);
     StoreReopenList(reg);
     reg.EndUpdate();
     reg.CloseKey();

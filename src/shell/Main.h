@@ -8,7 +8,9 @@
 #include "platform/Files.h"
 #include "platform/TStringList.h"
 #include "platform/Text.h"
+#include "shell/EditorSettings.h"
 #include "shell/HeaderTags.h"
+#include "shell/SearchState.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -145,27 +147,14 @@ public:
     TStringList *TC_Macros = nullptr;
     TStringList *SclTable = nullptr;
 
-    // Search and replace; a history is its entries, each followed by CR LF, newest first.
-    bool SearchBackwards = false, SearchCaseSensitive = false, SearchFromCaret = false,
-         SearchSelectedOnly = false, SearchWholeWords = false;
-    AnsiString SearchText, SearchTextHistory;
-    bool ReplaceBackwards = false, ReplaceCaseSensitive = false, ReplaceFromCaret = false,
-         ReplaceSelectedOnly = false, ReplaceWholeWords = false;
-    AnsiString ReplaceSearchText, ReplaceSearchTextHistory, ReplaceText, ReplaceTextHistory;
+    // The search and replace state, which outlives the dialogs (shell/SearchState.h).
+    TSearchState &SearchState() { return FSearchState; }
+    const TSearchState &SearchState() const { return FSearchState; }
 
-    // Editor settings (registry names without the prefix are the same).
-    TColor EditorRightEdgeColor = 0;
-    TColor EditorColor = 0;
-    bool EditorGutterVisible = false;
-    AnsiString EditorFontName;
-    int EditorFontSize = 0;
-    TColor EditorSelectedColourBackground = 0;
-    TColor EditorSelectedColourForeground = 0;
-    int EditorRightEdge = 0;
-    int EditorTabWidth = 0;
-    bool EditorHighlightTXT = false;
-    bool EditorHighlightKAS = false;
-    bool EditorWtiteDateTag = false;
+    // The editor settings (shell/EditorSettings.h): read at start, given back by the settings
+    // dialog; a document window applies them when it opens.
+    const TEditorSettings &EditorSettings() const { return FEditorSettings; }
+    void SetEditorSettings(const TEditorSettings &settings) { FEditorSettings = settings; }
 
     // Numbers of the registered messages between copies of the program.
     unsigned WM_QUIL_FileNameToOpen = 0;
@@ -477,6 +466,8 @@ private:
     void StartMessageServer();
     void BringToFront();
 
+    TSearchState FSearchState;
+    TEditorSettings FEditorSettings;
     std::unique_ptr<TMessageServer> MessageServer;
     bool HandedOverToFirstCopy = false;
     // Why the settings file cannot be written; the user is told once, at the first showing.

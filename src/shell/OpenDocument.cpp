@@ -107,7 +107,7 @@ void TMainForm::OpenTextDocument(TForm_Editor *opened, const AnsiString &kind, c
     if (!script) StepOperationProgress();
     // The highlighter goes on while the pane is empty: the text is then coloured as it is shown,
     // not all at once.
-    window->SetHighlighterDown(script ? EditorHighlightKAS : EditorHighlightTXT);
+    window->SetHighlighterDown(script ? FEditorSettings.EditorHighlightKAS : FEditorSettings.EditorHighlightTXT);
     TextFileLoad load;
     if (exists) {
         load = LoadTextFile(window->Memo1, path, script);

@@ -319,10 +319,10 @@ void TMainForm::ApplyTextKindLook(TForm_Editor *window)
 {
     if (window->DocumentKind == TXT_Document) {
         window->setWindowIcon(DocumentIcon(1));
-        window->SetHighlighterDown(EditorHighlightTXT);
+        window->SetHighlighterDown(FEditorSettings.EditorHighlightTXT);
     } else if (window->DocumentKind == KAS_Document) {
         window->setWindowIcon(DocumentIcon(0));
-        window->SetHighlighterDown(EditorHighlightKAS);
+        window->SetHighlighterDown(FEditorSettings.EditorHighlightKAS);
     }
 }
 

@@ -84,12 +84,12 @@ TForm_Editor *EditorOf(QWidget *pane)
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TForm_Editor::TForm_Editor(QWidget *owner) : QMdiSubWindow(nullptr)
+TForm_Editor::TForm_Editor(TMainForm *owner) : QMdiSubWindow(nullptr), Main(owner)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName("Form_Editor");
     CreateComponents();
-    if (MainForm && MainForm->MdiArea) MainForm->MdiArea->addSubWindow(this);
+    if (Main && Main->MdiArea) Main->MdiArea->addSubWindow(this);
     connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
     FormCreate();
 }
@@ -142,7 +142,7 @@ void TForm_Editor::CreateTextPane()
     Memo1->SetRightEdgeColor(clGray);
     Memo1->DropOwnUndoKeys();   // the main window's Undo and Redo take the keys
     SetTabWidth(1);
-    if (MainForm && MainForm->PopupMenu2) Memo1->SetPopupMenu(MainForm->PopupMenu2);
+    if (Main && Main->PopupMenu2) Memo1->SetPopupMenu(Main->PopupMenu2);
 
     // The pane outlives this window's own part: its teardown may move the focus and fire these.
     connect(Memo1, &TSynMemo::OnChange, &TextPaneContext, [this] { Memo1Change(); });
@@ -364,18 +364,20 @@ void TForm_Editor::CreateMenus()
 void TForm_Editor::FormCreate()
 {
     move(0, 0);
-    if (MainForm) {
-        ++MainForm->DocumentWindowCounter;
-        Tag = std::max(MainForm->MDIChildCount() - 1, 0);
+    if (Main) {
+        ++Main->DocumentWindowCounter;
+        Tag = std::max(Main->MDIChildCount() - 1, 0);
     }
     OutlineLines = new TStringList;
     DeclarationLines = new TStringList;
 
-    const AnsiString kind = MainForm ? MainForm->OpeningKind : AnsiString();
+    const AnsiString kind = Main ? Main->OpeningKind : AnsiString();
     if (IsTextKind(kind)) {
         StatusBar2->hide();
-        ApplyEditorSettings();
-        if (MainForm) MainForm->TabSet1->setToolTip(ToQPath(Caption()) + " (Ctrl+Tab)");
+        if (Main) {
+            ApplyEditorSettings(Main->EditorSettings());
+            Main->TabSet1->setToolTip(ToQPath(Caption()) + " (Ctrl+Tab)");
+        }
         CheckTabWidthItem(Memo1->TabWidth());
         Memo1->SetWantTabs(Memo1->TabWidth() != 1);
         LayOutTextStatusBar();
@@ -385,16 +387,15 @@ void TForm_Editor::FormCreate()
     }
 }
 
-void TForm_Editor::ApplyEditorSettings()
+void TForm_Editor::ApplyEditorSettings(const TEditorSettings &settings)
 {
-    if (!MainForm) return;
-    Memo1->SetColor(MainForm->EditorColor);
-    Memo1->SetSelectedColor(MainForm->EditorSelectedColourBackground, MainForm->EditorSelectedColourForeground);
-    Memo1->SetRightEdgeColor(MainForm->EditorRightEdgeColor);
-    if (MainForm->EditorFontSize > 0) Memo1->SetFontSize(MainForm->EditorFontSize);
-    if (!MainForm->EditorFontName.empty()) Memo1->SetFontName(MainForm->EditorFontName);
-    Memo1->Gutter.SetVisible(MainForm->EditorGutterVisible);
-    Memo1->SetTabWidth(MainForm->EditorTabWidth);
+    Memo1->SetColor(settings.EditorColor);
+    Memo1->SetSelectedColor(settings.EditorSelectedColourBackground, settings.EditorSelectedColourForeground);
+    Memo1->SetRightEdgeColor(settings.EditorRightEdgeColor);
+    if (settings.EditorFontSize > 0) Memo1->SetFontSize(settings.EditorFontSize);
+    if (!settings.EditorFontName.empty()) Memo1->SetFontName(settings.EditorFontName);
+    Memo1->Gutter.SetVisible(settings.EditorGutterVisible);
+    Memo1->SetTabWidth(settings.EditorTabWidth);
 }
 
 namespace {
@@ -417,11 +418,11 @@ QToolButton *StatusButton(TStatusBar *bar, const char *name, const AnsiString &c
     return b;
 }
 
-QLabel *CreateMarker(TStatusBar *bar, int left)
+QLabel *CreateMarker(TStatusBar *bar, int left, const QPixmap &picture)
 {
     QLabel *marker = new TMarkerImage(bar);
     marker->setObjectName("ModifiedMarker");
-    if (MainForm) marker->setPixmap(MainForm->Image1);
+    marker->setPixmap(picture);
     marker->setAttribute(Qt::WA_TranslucentBackground);
     marker->adjustSize();
     marker->move(left, 3);
@@ -459,18 +460,18 @@ void TForm_Editor::LayOutTextStatusBar()
     connect(EditModeButton, &QToolButton::clicked, this, [this] { StatusBarButton3Click(); });
     connect(TabWidthButton, &QToolButton::clicked, this, [this] { StatusBarButton4Click(); });
     StatusBar1->Panels[7].SetWidth(total + 8);
-    ModifiedMarker = CreateMarker(StatusBar1, StatusBar1->PanelRect(9).left() + 3);
+    ModifiedMarker = CreateMarker(StatusBar1, StatusBar1->PanelRect(9).left() + 3, Main ? Main->Image1 : QPixmap());
 }
 
 void TForm_Editor::LayOutTableStatusBar()
 {
     GridPropertiesButton = StatusButton(StatusBar2, "GridPropertiesButton", "", "Current window properties");
-    if (MainForm) GridPropertiesButton->setIcon(QIcon(MainForm->Image2));
+    if (Main) GridPropertiesButton->setIcon(QIcon(Main->Image2));
     const int left = StatusBar2->PanelRect(10).left();
     GridPropertiesButton->move(left + 3, 2);
     GridPropertiesButton->raise();
     connect(GridPropertiesButton, &QToolButton::clicked, this, [this] { StatusBarButton5Click(); });
-    ModifiedMarker = CreateMarker(StatusBar2, left + GridPropertiesButton->width() + 13);
+    ModifiedMarker = CreateMarker(StatusBar2, left + GridPropertiesButton->width() + 13, Main ? Main->Image1 : QPixmap());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,7 +546,7 @@ bool TForm_Editor::eventFilter(QObject *watched, QEvent *event)
 void TForm_Editor::SetHighlighterDown(bool down)
 {
     if (HighlighterButton) HighlighterButton->setChecked(down);
-    Memo1->SetHighlighter(down && MainForm ? MainForm->SynKASSyn1 : nullptr);
+    Memo1->SetHighlighter(down && Main ? Main->SynKASSyn1 : nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,12 +554,12 @@ void TForm_Editor::SetHighlighterDown(bool down)
 
 void TForm_Editor::FormActivate()
 {
-    if (MainForm) {
-        if (MainForm->SynCompletionProposal1) MainForm->SynCompletionProposal1->Editor = Memo1;
-        if (MainForm->SynCompletionProposal2) MainForm->SynCompletionProposal2->Editor = Memo1;
-        if (MainForm->TabSet1->count() > Tag) {
-            MainForm->TabSet1->setCurrentIndex(Tag);
-            MainForm->TabSet1->setToolTip(ToQPath(Caption()) + " (Ctrl+Tab)");
+    if (Main) {
+        if (Main->SynCompletionProposal1) Main->SynCompletionProposal1->Editor = Memo1;
+        if (Main->SynCompletionProposal2) Main->SynCompletionProposal2->Editor = Memo1;
+        if (Main->TabSet1->count() > Tag) {
+            Main->TabSet1->setCurrentIndex(Tag);
+            Main->TabSet1->setToolTip(ToQPath(Caption()) + " (Ctrl+Tab)");
         }
     }
     if (!StringGridPanel->isHidden()) StringGrid1->setFocus();
@@ -588,7 +589,7 @@ void TForm_Editor::Memo1Change()
     SetModifiedHint("Document was changed: Undo count=" + IntToStr(Memo1->UndoCount()) +
                     ", Redo count=" + IntToStr(Memo1->RedoCount()));
     RefreshTextStatus();
-    if (MainForm && MainForm->SynCompletionProposal2) MainForm->SynCompletionProposal2->CancelCompletion();
+    if (Main && Main->SynCompletionProposal2) Main->SynCompletionProposal2->CancelCompletion();
 }
 
 void TForm_Editor::Memo1KeyDown(int &Key, Qt::KeyboardModifiers Shift)
@@ -782,13 +783,13 @@ void TForm_Editor::StoreLayout(bool wasActive)
 // written whole, so a cancelled dialog or a failed write keeps it (and stops a shut-down).
 void TForm_Editor::AskToSave(bool &CanClose)
 {
-    if (MainForm && MainForm->MdiArea) MainForm->MdiArea->setActiveSubWindow(this);
+    if (Main && Main->MdiArea) Main->MdiArea->setActiveSubWindow(this);
     raise();
     const AnsiString text = "Document \"" + PathInMessage(Caption()) + "\" changed. Do you want to save the document?";
     switch (MessageBox(nullptr, text, "Quillet", MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         CanClose = false;   // stays so when the save does not come back
-        CanClose = MainForm && MainForm->SaveDocumentAs(this);
+        CanClose = Main && Main->SaveDocumentAs(this);
         break;
     case IDNO: CanClose = true; break;
     default: CanClose = false; break;
@@ -797,7 +798,7 @@ void TForm_Editor::AskToSave(bool &CanClose)
 
 void TForm_Editor::FormCloseQuery(bool &CanClose)
 {
-    FormCloseQuery(CanClose, MainForm && MainForm->ActiveMDIChild() == this);
+    FormCloseQuery(CanClose, Main && Main->ActiveMDIChild() == this);
 }
 
 void TForm_Editor::FormCloseQuery(bool &CanClose, bool wasActive)
@@ -806,8 +807,8 @@ void TForm_Editor::FormCloseQuery(bool &CanClose, bool wasActive)
     try {
         StoreLayout(wasActive);
     } catch (const std::exception &e) {
-        if (MainForm)
-            MainForm->ReportSettingsFailure(e, "_EditorWin", "TForm_Editor::FormCloseQuery");
+        if (Main)
+            Main->ReportSettingsFailure(e, "_EditorWin", "TForm_Editor::FormCloseQuery");
         else
             ShowHandlerException(e, "_EditorWin", "TForm_Editor::FormCloseQuery");
     }
@@ -830,12 +831,12 @@ void TForm_Editor::FormClose()
     if (Closed) return;
     Closed = true;
     try {
-        if (MainForm) {
-            for (int i = 0; i < MainForm->MDIChildCount(); ++i) {
-                auto *other = qobject_cast<TForm_Editor *>(MainForm->MDIChildren(i));
+        if (Main) {
+            for (int i = 0; i < Main->MDIChildCount(); ++i) {
+                auto *other = qobject_cast<TForm_Editor *>(Main->MDIChildren(i));
                 if (other && other != this && other->Tag > Tag) --other->Tag;
             }
-            QTabBar *tabs = MainForm->TabSet1;
+            QTabBar *tabs = Main->TabSet1;
             if (Tag >= 0 && Tag < tabs->count()) tabs->removeTab(Tag);
             if (tabs->count() == 0) tabs->hide();
         }

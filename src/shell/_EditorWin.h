@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 class QLabel;
 class QMenu;
@@ -23,6 +24,7 @@ class TSynMemo;
 class TToolBar;
 class TToolButton;
 class TUpDown;
+struct TEditorSettings;
 class QPainter;
 class QRect;
 enum TSynReplaceAction : int;
@@ -31,8 +33,8 @@ class TForm_Editor : public QMdiSubWindow
 {
     Q_OBJECT
 public:
-    // Joins the main window's document frame and lays itself out by the main window's OpeningKind.
-    explicit TForm_Editor(QWidget *owner = nullptr);
+    // Joins the owner's document frame and lays itself out by the owner's OpeningKind.
+    explicit TForm_Editor(TMainForm *owner);
     ~TForm_Editor() override;
 
     int Tag = 0;                 // window number = index of its tab
@@ -112,9 +114,9 @@ public:
     // Whether the "H" button is down: the pane then uses the main window's shared highlighter.
     void SetHighlighterDown(bool down);
 
-    // The main window's colours, font, right edge and gutter into the text pane (settings dialog,
+    // The colours, font, right edge and gutter of the settings into the text pane (settings dialog,
     // editing/SettingsCommands.cpp).
-    void ApplyDisplaySettings();
+    void ApplyDisplaySettings(const TEditorSettings &settings);
 
     // ---- Events ----
     void FormCreate();
@@ -243,6 +245,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The main window that made this one: its frame, and the settings and components it shares
+    // with its documents. It deletes its document windows before itself; still checked, as it is
+    // read after events have run.
+    const QPointer<TMainForm> Main;
+
     void CreateComponents();
     void CreateTextPane();
     void CreateTablePane();
@@ -252,7 +259,7 @@ private:
     void CreateMenus();
     void LayOutTextStatusBar();
     void LayOutTableStatusBar();
-    void ApplyEditorSettings();
+    void ApplyEditorSettings(const TEditorSettings &settings);
     void CheckTabWidthItem(int width);
     void SetTabWidth(int width);
     void RefreshTextStatus();

@@ -35,7 +35,7 @@ bool Checked(QListWidget *list, int i) { return list->item(i)->checkState() == Q
 
 } // namespace
 
-TREKATForm::TREKATForm(QWidget *owner) : QDialog(owner)
+TREKATForm::TREKATForm(TMainForm *owner) : QDialog(owner), Main(owner)
 {
     setObjectName("REKATForm");
     setWindowTitle("De-KATtify script");
@@ -129,7 +129,7 @@ void TREKATForm::CreateComponents()
 void TREKATForm::FormCreate()
 {
     setFixedSize(426, 272);
-    ScriptWindow = MainForm ? MainForm->ActiveEditor() : nullptr;
+    ScriptWindow = Main ? Main->ActiveEditor() : nullptr;
     bool options[2] = {true, false};
     TRegistry reg;
     if (reg.OpenKey(SettingsKey, true)) {
@@ -150,10 +150,10 @@ void TREKATForm::Edit2Change()
 
 void TREKATForm::ToolButton3Click()
 {
-    if (!MainForm || !ScriptWindow) return;
-    TOpenDialog &dialog = MainForm->OpenDialog;
+    if (!Main || !ScriptWindow) return;
+    TOpenDialog &dialog = Main->OpenDialog;
     dialog.Title = "Select KAT document";
-    dialog.InitialDir = MainForm->LastWorkDir;
+    dialog.InitialDir = Main->LastWorkDir;
     dialog.Filter = "KAT documents (*.kat)|*.kat";
     const AnsiString script = ScriptWindow->Caption();
     dialog.FileName = FileExists(script) ? ExtractFileName(script.substr(0, script.size() - 4)) + ".kat" : AnsiString();
@@ -210,22 +210,22 @@ void TREKATForm::EnableButtons(bool on)
 
 QPointer<TForm_Editor> TREKATForm::FindOrOpenKat(const AnsiString &path)
 {
-    if (TForm_Editor *w = MainForm->FindDocumentWindow(path)) {
+    if (TForm_Editor *w = Main->FindDocumentWindow(path)) {
         QPointer<TForm_Editor> found = w;
-        MainForm->MdiArea->setActiveSubWindow(w);
+        Main->MdiArea->setActiveSubWindow(w);
         w->FormActivate();
         Application->ProcessMessages();
         return found;
     }
-    return MainForm->OpenDocument(path, "KAT_Document");
+    return Main->OpenDocument(path, "KAT_Document");
 }
 
 // A script that was never saved is saved through the Save As dialog instead.
 bool TREKATForm::BackUpScript()
 {
     if (FileExists(ScriptWindow->Caption())) return MakeBackupOrReport(ScriptWindow->Caption(), this);
-    MainForm->MdiArea->setActiveSubWindow(ScriptWindow);
-    MainForm->FileSaveAs1Execute();
+    Main->MdiArea->setActiveSubWindow(ScriptWindow);
+    Main->FileSaveAs1Execute();
     return true;
 }
 
@@ -302,7 +302,7 @@ bool TREKATForm::AcceptsRepeatedIndexes()
 // The script where the command was given comes back to the front.
 void TREKATForm::ShowScriptWindow()
 {
-    MainForm->MdiArea->setActiveSubWindow(ScriptWindow);
+    Main->MdiArea->setActiveSubWindow(ScriptWindow);
     ScriptWindow->FormActivate();
 }
 
@@ -343,7 +343,7 @@ void TREKATForm::DeKattify(const AnsiString &katPath)
 
 void TREKATForm::ToolButton1Click()
 {
-    if (!MainForm || !ScriptWindow) return;
+    if (!Main || !ScriptWindow) return;
     EnableButtons(false);
     const AnsiString path = FromQPath(Edit2->text());
     if (!FileExists(path))

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class TForm_Editor;
+class TMainForm;
 class TProgressBar;
 class TToolBar;
 class TToolButton;
@@ -18,7 +19,8 @@ class TREKATForm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TREKATForm(QWidget *owner = nullptr);
+    // Works on the owner's active document window.
+    explicit TREKATForm(TMainForm *owner);
 
     // Null once closed: Start lets the windows' events run while it holds them.
     QPointer<TForm_Editor> ScriptWindow;    // the active document window at creation
@@ -46,6 +48,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The main window that made this one: its documents and its open dialog.
+    const QPointer<TMainForm> Main;
+
     void CreateComponents();
     void EnableButtons(bool on);
     void DeKattify(const AnsiString &katPath);

@@ -114,7 +114,7 @@ void ApplyScriptEdits(TSynMemo *pane, const std::vector<ScriptEdit> &edits)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TTxtResMan::TTxtResMan(QWidget *owner) : QDialog(owner)
+TTxtResMan::TTxtResMan(TMainForm *owner) : QDialog(owner), Main(owner)
 {
     setObjectName("TxtResMan");
     setWindowTitle(OwnCaption);
@@ -264,7 +264,7 @@ void TTxtResMan::CreateMenus()
 
 void TTxtResMan::FormCreate()
 {
-    Document = MainForm ? MainForm->ActiveEditor() : nullptr;
+    Document = Main ? Main->ActiveEditor() : nullptr;
 
     TRegistry reg;
     if (OpenSettingsKey(reg)) {
@@ -343,21 +343,21 @@ void TTxtResMan::keyPressEvent(QKeyEvent *event)
 
 void TTxtResMan::DockAtMainRight()
 {
-    if (!MainForm || Docked) return;
-    SavedMainWidth = MainForm->width();
-    SavedMainLeft = MainForm->x();
+    if (!Main || Docked) return;
+    SavedMainWidth = Main->width();
+    SavedMainLeft = Main->x();
     const int screen = ScreenWidth();
     int left = SavedMainLeft + SavedMainWidth;
-    move(left, MainForm->y());
+    move(left, Main->y());
     if (screen < left + width()) {
         left = screen - width();
-        move(left, MainForm->y());
+        move(left, Main->y());
         int mainLeft = left - SavedMainWidth;
         if (mainLeft < 0) {
-            MainForm->move(0, MainForm->y());
-            MainForm->resize(screen - width(), MainForm->height());
+            Main->move(0, Main->y());
+            Main->resize(screen - width(), Main->height());
         } else {
-            MainForm->move(mainLeft, MainForm->y());
+            Main->move(mainLeft, Main->y());
         }
     }
     Docked = true;
@@ -365,9 +365,9 @@ void TTxtResMan::DockAtMainRight()
 
 void TTxtResMan::UndockFromMain()
 {
-    if (!MainForm || !Docked) return;
-    MainForm->resize(SavedMainWidth, MainForm->height());
-    MainForm->move(SavedMainLeft, MainForm->y());
+    if (!Main || !Docked) return;
+    Main->resize(SavedMainWidth, Main->height());
+    Main->move(SavedMainLeft, Main->y());
     Docked = false;
 }
 
@@ -614,7 +614,7 @@ void TTxtResMan::Toseparatethemessages1Click()
 
 void TTxtResMan::KATsetup1Click()
 {
-    TKATGenSetsForm dialog(MainForm);
+    TKATGenSetsForm dialog(Main);
     ShowModal(&dialog);
 }
 
@@ -677,19 +677,19 @@ void TTxtResMan::SeedKatFile(const AnsiString &katPath, int line)
 // Null when it was closed while the window's events ran.
 QPointer<TForm_Editor> TTxtResMan::KatTargetWindow(const AnsiString &katPath)
 {
-    TForm_Editor *open = MainForm->FindDocumentWindow(katPath);
+    TForm_Editor *open = Main->FindDocumentWindow(katPath);
     const bool openOld = KatOptionFlags[KatOpenOldDoc];
     if (open && !FileExists(katPath)) return open;
     if (open && openOld) {
         QPointer<TForm_Editor> target = open;
-        MainForm->MdiArea->setActiveSubWindow(open);
+        Main->MdiArea->setActiveSubWindow(open);
         open->FormActivate();
         Application->ProcessMessages();
         return target;
     }
     if (FileExists(katPath) && !openOld) DeleteOldKatFile(katPath);
     SeedKatFile(katPath, open ? 599 : 569);
-    QPointer<TForm_Editor> target = MainForm->OpenDocument(katPath, "KAT_Document");
+    QPointer<TForm_Editor> target = Main->OpenDocument(katPath, "KAT_Document");
     Application->ProcessMessages();
     return target;
 }
@@ -699,7 +699,7 @@ QPointer<TForm_Editor> TTxtResMan::KatTargetWindow(const AnsiString &katPath)
 void TTxtResMan::ForEachOldKatRow(const AnsiString &katPath,
                                   const std::function<void(const AnsiString &, const AnsiString &)> &row)
 {
-    if (TForm_Editor *open = MainForm->FindDocumentWindow(katPath)) {
+    if (TForm_Editor *open = Main->FindDocumentWindow(katPath)) {
         const TStringGrid *grid = open->StringGrid1;
         for (int r = 0; r < grid->RowCount(); ++r) row(grid->Cells(0, r), grid->Cells(1, r));
         return;
@@ -771,7 +771,7 @@ void TTxtResMan::WriteKatRows(TStringGrid *grid, int firstRow, const std::vector
 // script changed.
 void TTxtResMan::ExportchangesinKATdocument1Click()
 {
-    if (!Document || !MainForm) return;
+    if (!Document || !Main) return;
     const AnsiString scriptPath = Document->Caption();
     const AnsiString katPath = scriptPath.substr(0, scriptPath.size() >= 4 ? scriptPath.size() - 4 : 0) + ".kat";
     // The header row names the script in the table's own code.
@@ -834,7 +834,7 @@ void TTxtResMan::ExportchangesinKATdocument1Click()
 void TTxtResMan::ShowKattifiedWindow()
 {
     if (ItemCount() > 0) {
-        MainForm->MdiArea->setActiveSubWindow(Document);
+        Main->MdiArea->setActiveSubWindow(Document);
         Document->FormActivate();
         return;
     }
@@ -843,7 +843,7 @@ void TTxtResMan::ShowKattifiedWindow()
     if (OpenSettingsKey(reg)) {
         const bool autosize = ReadBoolOr(reg, "AutoAutosizeAllCollsForKATTab", false);
         reg.CloseKey();
-        if (autosize) MainForm->AutosizingCols->Execute();
+        if (autosize) Main->AutosizingCols->Execute();
     }
 }
 

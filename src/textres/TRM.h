@@ -19,6 +19,7 @@ class QListWidgetItem;
 class QMenu;
 class QPlainTextEdit;
 class TForm_Editor;
+class TMainForm;
 class TProgressBar;
 class TStringGrid;
 class TSynMemo;
@@ -36,7 +37,8 @@ class TTxtResMan : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TTxtResMan(QWidget *owner = nullptr);
+    // Works on the owner's active document window and docks at the owner's right edge.
+    explicit TTxtResMan(TMainForm *owner);
     ~TTxtResMan() override;
 
     // The script window that was active when the manager was made; null once it is closed.
@@ -120,6 +122,8 @@ private:
     void WriteKatHeader(TForm_Editor *target, const AnsiString &scriptPath);
     void WriteKatRows(TStringGrid *grid, int firstRow, const std::vector<KatRow> &rows, const AnsiString &version);
 
+    // The main window that made this one: its documents and its bounds.
+    const QPointer<TMainForm> Main;
     bool Docked = false;
     bool Updating = false;   // the program itself fills Memo1
 };

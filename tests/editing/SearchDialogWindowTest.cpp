@@ -65,8 +65,9 @@ struct DialogCase
 TEST_F(SearchDialogWindow, OpenInTheSearchTextWithEveryTextWholeAndTabInReadingOrder)
 {
     OpenFile("vr.kas", "!!VR1:S5;\r\n", "KAS_Document");
-    Form->SearchText = Form->ReplaceSearchText = "VR";
-    Form->SearchBackwards = Form->ReplaceBackwards = true;   // Tab enters the direction at Backward
+    TSearchState &search = Form->SearchState();
+    search.SearchText = search.ReplaceSearchText = "VR";
+    search.SearchBackwards = search.ReplaceBackwards = true;   // Tab enters the direction at Backward
     const DialogCase cases[] = {
         {"find", false,
          {"cbSearchCaseSensitive", "cbSearchWholeWords", "cbSearchFromCaret", "rbBackward", "btnOK", "btnCancel"}},
@@ -93,19 +94,20 @@ TEST_F(SearchDialogWindow, OpenInTheSearchTextWithEveryTextWholeAndTabInReadingO
 TEST_F(SearchDialogWindow, HistoryBoxesTakeTheTextAsTyped)
 {
     TForm_Editor *w = OpenFile("x.kas", "xabcx a1 a2 x\r\n", "KAS_Document");
-    Form->SearchFromCaret = Form->ReplaceFromCaret = false;
+    TSearchState &search = Form->SearchState();
+    search.SearchFromCaret = search.ReplaceFromCaret = false;
     WithDialog(Form->SearhAction1, [](TTextSearchDialog &) {
         TypeOver("xabcx");
         Press(Qt::Key_Return);
     });
-    EXPECT_EQ(Form->SearchText, "xabcx");
+    EXPECT_EQ(Form->SearchState().SearchText, "xabcx");
     WithDialog(Form->SearhAction1, [](TTextSearchDialog &dialog) {
         EXPECT_EQ(dialog.cbSearchText->count(), 1);
         TypeOver("x");
         Press(Qt::Key_Return);
     });
-    EXPECT_EQ(Form->SearchText, "x");
-    EXPECT_EQ(Form->SearchTextHistory, "x\r\nxabcx\r\n");
+    EXPECT_EQ(Form->SearchState().SearchText, "x");
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "x\r\nxabcx\r\n");
     EXPECT_EQ(w->Memo1->SelText(), "x");
 
     WithDialog(Form->ReplaceAction1, [](TTextSearchDialog &dialog) {
@@ -124,9 +126,9 @@ TEST_F(SearchDialogWindow, HistoryBoxesTakeTheTextAsTyped)
         TypeOver("y");
         Press(Qt::Key_Return);
     });
-    EXPECT_EQ(Form->ReplaceSearchText, "a2");
-    EXPECT_EQ(Form->ReplaceText, "y");
-    EXPECT_EQ(Form->ReplaceTextHistory, "y\r\nyzz\r\n");
+    EXPECT_EQ(Form->SearchState().ReplaceSearchText, "a2");
+    EXPECT_EQ(Form->SearchState().ReplaceText, "y");
+    EXPECT_EQ(Form->SearchState().ReplaceTextHistory, "y\r\nyzz\r\n");
     EXPECT_EQ(w->Memo1->Text(), "xabcx yzz y x\r\n");
 }
 
@@ -172,10 +174,10 @@ TEST_F(SearchDialogWindow, ALetterTheDocumentCannotHoldIsRefusedByName)
         EXPECT_EQ(w->Memo1->Text(), text);
         EXPECT_FALSE(w->Memo1->SelAvail());
     }
-    EXPECT_EQ(Form->SearchText, "");
-    EXPECT_EQ(Form->SearchTextHistory, "");
-    EXPECT_EQ(Form->ReplaceSearchText, "");
-    EXPECT_EQ(Form->ReplaceSearchTextHistory, "");
-    EXPECT_EQ(Form->ReplaceText, "");
-    EXPECT_EQ(Form->ReplaceTextHistory, "");
+    EXPECT_EQ(Form->SearchState().SearchText, "");
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "");
+    EXPECT_EQ(Form->SearchState().ReplaceSearchText, "");
+    EXPECT_EQ(Form->SearchState().ReplaceSearchTextHistory, "");
+    EXPECT_EQ(Form->SearchState().ReplaceText, "");
+    EXPECT_EQ(Form->SearchState().ReplaceTextHistory, "");
 }

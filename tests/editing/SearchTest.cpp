@@ -155,7 +155,7 @@ TEST_F(SearchTest, FindPreviousWalksBackToTheFirstHit)
         EXPECT_EQ(Hit(w), expected);
         EXPECT_EQ(w->Memo1->CaretXY(), expected);   // a backward hit leaves the caret at its start
     }
-    EXPECT_TRUE(Form->SearchBackwards);
+    EXPECT_TRUE(Form->SearchState().SearchBackwards);
     ASSERT_TRUE(Run(Form->FindPreviousAction1));
     EXPECT_EQ(MessageTexts(), (std::vector<AnsiString>{NotFound(w, "VR")}));
     EXPECT_FALSE(w->Memo1->SelAvail());
@@ -163,7 +163,7 @@ TEST_F(SearchTest, FindPreviousWalksBackToTheFirstHit)
     // Find next turns forward again.
     ASSERT_TRUE(Run(Form->FindNextAction1));
     EXPECT_EQ(Hit(w), (TBufferCoord{1, 2}));
-    EXPECT_FALSE(Form->SearchBackwards);
+    EXPECT_FALSE(Form->SearchState().SearchBackwards);
 }
 
 TEST_F(SearchTest, FindOptionsChooseTheHits)
@@ -229,10 +229,10 @@ TEST_F(SearchTest, EmptySearchTextShowsOneMessageAndFindNextStaysDisabled)
     Form->ReplaceAllInActiveDocument();
     EXPECT_EQ(MessageTexts(), (std::vector<AnsiString>{NotFound(w, "", "!")}));
     EXPECT_EQ(w->Memo1->Text(), before);
-    EXPECT_TRUE(Form->SearchTextHistory.empty());
+    EXPECT_TRUE(Form->SearchState().SearchTextHistory.empty());
 
     // The dialog's OK stays disabled without a text.
-    TTextSearchDialog dialog(Form);
+    TTextSearchDialog dialog(Form, Form->SearchState());
     dialog.cbSearchText->setEditText("");
     EXPECT_FALSE(dialog.btnOK->isEnabled());
     dialog.cbSearchText->setEditText("x");
@@ -241,7 +241,7 @@ TEST_F(SearchTest, EmptySearchTextShowsOneMessageAndFindNextStaysDisabled)
 
 TEST_F(SearchTest, NoDocumentWindowMeansNothingHappens)
 {
-    Form->SearchText = "VR";
+    Form->SearchState().SearchText = "VR";
     Form->ActionList1->UpdateActions();
     EXPECT_FALSE(Form->SearhAction1->Enabled());
     EXPECT_FALSE(Form->FindNextAction1->Enabled());
@@ -254,12 +254,12 @@ TEST_F(SearchTest, NoDocumentWindowMeansNothingHappens)
 TEST_F(SearchTest, DialogShowsTheStateAndOkKeepsHistoriesInTheRegistry)
 {
     OpenVrScript();
-    Form->SearchTextHistory = "old\r\nVR\r\n";
-    Form->SearchText = "old";
-    Form->SearchCaseSensitive = true;
-    Form->SearchBackwards = true;
+    Form->SearchState().SearchTextHistory = "old\r\nVR\r\n";
+    Form->SearchState().SearchText = "old";
+    Form->SearchState().SearchCaseSensitive = true;
+    Form->SearchState().SearchBackwards = true;
     {
-        TTextSearchDialog dialog(Form);
+        TTextSearchDialog dialog(Form, Form->SearchState());
         EXPECT_EQ(dialog.windowTitle(), "Search Text");
         EXPECT_EQ(dialog.cbSearchText->count(), 2);
         EXPECT_EQ(dialog.cbSearchText->currentText(), "old");
@@ -272,21 +272,21 @@ TEST_F(SearchTest, DialogShowsTheStateAndOkKeepsHistoriesInTheRegistry)
     SearchChoice choice;
     choice.Text = "vr";   // equals "VR" without letter case: that item goes, "vr" comes on top
     Find(choice);
-    EXPECT_EQ(Form->SearchText, "vr");
-    EXPECT_EQ(Form->SearchTextHistory, "vr\r\nold\r\n");
-    EXPECT_FALSE(Form->SearchBackwards);
-    EXPECT_FALSE(Form->SearchCaseSensitive);
+    EXPECT_EQ(Form->SearchState().SearchText, "vr");
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "vr\r\nold\r\n");
+    EXPECT_FALSE(Form->SearchState().SearchBackwards);
+    EXPECT_FALSE(Form->SearchState().SearchCaseSensitive);
 
     // A long history: the dialog keeps 20.
     AnsiString history;
     for (int i = 0; i < 30; ++i) history += "t" + std::to_string(i) + "\r\n";
-    Form->SearchTextHistory = history;
+    Form->SearchState().SearchTextHistory = history;
     Find(choice);
-    EXPECT_EQ(HistoryEntries(Form->SearchTextHistory).size(), 20u);
+    EXPECT_EQ(HistoryEntries(Form->SearchState().SearchTextHistory).size(), 20u);
 
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
-    EXPECT_EQ(reg.ReadString("SearchTextHistory"), Form->SearchTextHistory);
+    EXPECT_EQ(reg.ReadString("SearchTextHistory"), Form->SearchState().SearchTextHistory);
 }
 
 // A history that the settings file cannot take is reported with the reason, and the search runs.
@@ -303,7 +303,7 @@ TEST_F(SearchTest, AHistoryTheSettingsFileCannotTakeIsReportedAndTheSearchGoesOn
     EXPECT_EQ(Boxes->Calls[0].Caption, "Quillet: Error!");
     EXPECT_NE(Boxes->Calls[0].Text.find(SettingsFile), AnsiString::npos) << Boxes->Calls[0].Text;
     EXPECT_NE(Boxes->Calls[0].Text.find("TMainForm::StoreSearchHistories"), AnsiString::npos);
-    EXPECT_EQ(Form->SearchTextHistory, "VR\r\n");   // kept for the next try, at shut-down
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "VR\r\n");   // kept for the next try, at shut-down
 }
 
 TEST_F(SearchTest, ReplaceAsksForEachHitAndUndoesInOneStep)
@@ -317,8 +317,8 @@ TEST_F(SearchTest, ReplaceAsksForEachHitAndUndoesInOneStep)
                                                   "Replace this occurence of \"VR\"?"}));
     EXPECT_EQ(w->Memo1->Text(), "// JOTE test\r\nXY_A=1\r\nset vr 2\r\nXY XY\r\nXY end\r\n");
     EXPECT_TRUE(Boxes->Calls.empty());
-    EXPECT_EQ(Form->ReplaceSearchTextHistory, "VR\r\n");
-    EXPECT_EQ(Form->ReplaceTextHistory, "XY\r\n");
+    EXPECT_EQ(Form->SearchState().ReplaceSearchTextHistory, "VR\r\n");
+    EXPECT_EQ(Form->SearchState().ReplaceTextHistory, "XY\r\n");
     EXPECT_TRUE(w->IsModified());
     ASSERT_TRUE(Run(Form->Undo_Action1));   // one undo step takes the whole replace back
     EXPECT_EQ(w->Memo1->Text(), original);
@@ -399,10 +399,10 @@ TEST_F(SearchTest, ReplaceAllIsToldToAScreenReader)
 TEST_F(SearchTest, ReplaceDialogTakesTheSelectionAndTheReplaceState)
 {
     TForm_Editor *w = OpenVrScript();
-    Form->ReplaceText = "old";
-    Form->ReplaceTextHistory = "old\r\nolder\r\n";
+    Form->SearchState().ReplaceText = "old";
+    Form->SearchState().ReplaceTextHistory = "old\r\nolder\r\n";
     {
-        TTextReplaceDialog dialog(Form);
+        TTextReplaceDialog dialog(Form, Form->SearchState());
         EXPECT_EQ(dialog.windowTitle(), "Replace Text");
         EXPECT_FALSE(dialog.cbSearchSelectedOnly->isChecked());
         EXPECT_TRUE(dialog.cbSearchSelectedOnly->isVisibleTo(&dialog));
@@ -414,15 +414,15 @@ TEST_F(SearchTest, ReplaceDialogTakesTheSelectionAndTheReplaceState)
     w->Memo1->SetBlockBegin({1, 3});
     w->Memo1->SetBlockEnd({6, 4});
     {
-        TTextReplaceDialog dialog(Form);
+        TTextReplaceDialog dialog(Form, Form->SearchState());
         EXPECT_TRUE(dialog.cbSearchSelectedOnly->isChecked());
     }
     Replace({}, "Q", {TConfirmReplaceDialog::ResultReplaceAll});
-    EXPECT_TRUE(Form->ReplaceSelectedOnly);
+    EXPECT_TRUE(Form->SearchState().ReplaceSelectedOnly);
     EXPECT_EQ(w->Memo1->Text(), "// JOTE test\r\nVR_A=1\r\nset Q 2\r\nQ Q\r\nVr end\r\n");
-    EXPECT_EQ(Form->ReplaceTextHistory, "Q\r\nold\r\nolder\r\n");
+    EXPECT_EQ(Form->SearchState().ReplaceTextHistory, "Q\r\nold\r\nolder\r\n");
     // The search state is untouched by Replace.
-    EXPECT_TRUE(Form->SearchText.empty());
+    EXPECT_TRUE(Form->SearchState().SearchText.empty());
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(SettingsKey));
     EXPECT_EQ(reg.ReadString("ReplaceTextHistory"), "Q\r\nold\r\nolder\r\n");
@@ -501,7 +501,7 @@ TEST_F(SearchTest, TableSearchFoldsLetterCaseAndTheDialogFitsTables)
 {
     TForm_Editor *w = OpenFile("t.kao", KaoTable(5, 3, 2, "xABCy"), "KAO_Document");
     {
-        TTextSearchDialog dialog(Form);
+        TTextSearchDialog dialog(Form, Form->SearchState());
         dialog.PrepareForTable();
         EXPECT_FALSE(dialog.cbSearchWholeWords->isEnabled());
         EXPECT_FALSE(dialog.cbSearchWholeWords->isChecked());
@@ -509,7 +509,7 @@ TEST_F(SearchTest, TableSearchFoldsLetterCaseAndTheDialogFitsTables)
     }
     SearchChoice choice;
     choice.Text = "abc";
-    Form->SearchWholeWords = true;   // unchecked for tables
+    Form->SearchState().SearchWholeWords = true;   // unchecked for tables
     ModalRecorder dialogs([&](QDialog *d) {
         auto *search = qobject_cast<TTextSearchDialog *>(d);
         EXPECT_FALSE(search->cbSearchWholeWords->isEnabled());
@@ -517,7 +517,7 @@ TEST_F(SearchTest, TableSearchFoldsLetterCaseAndTheDialogFitsTables)
         return AnswerSearch(d, choice);
     });
     ASSERT_TRUE(Run(Form->SearhAction1));
-    EXPECT_FALSE(Form->SearchWholeWords);
+    EXPECT_FALSE(Form->SearchState().SearchWholeWords);
     EXPECT_EQ(w->StringGrid1->Row(), 3);
     EXPECT_EQ(w->StringGrid1->Col(), 2);
     EXPECT_EQ(w->Memo2->SelStart(), 1);

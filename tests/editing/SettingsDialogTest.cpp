@@ -161,14 +161,14 @@ TEST_F(SettingsDialog, EveryEditorValueIsStoredAndAppliedToTheMainWindowAndOpenP
         SetChecked(form.CheckListBox5, 1, false);   // highlight TXT
         form.TabsOFF1Click(form.TabItems->actions()[3]);   // TAB = 4 symbols
     });
-    EXPECT_EQ(Form->EditorRightEdge, 64);
-    EXPECT_EQ(Form->EditorColor, clYellow);
-    EXPECT_EQ(Form->EditorSelectedColourForeground, clWhite);
-    EXPECT_EQ(Form->EditorSelectedColourBackground, clNavy);
-    EXPECT_EQ(Form->EditorRightEdgeColor, clRed);
-    EXPECT_FALSE(Form->EditorGutterVisible);
-    EXPECT_FALSE(Form->EditorHighlightTXT);
-    EXPECT_EQ(Form->EditorTabWidth, 4);
+    EXPECT_EQ(Form->EditorSettings().EditorRightEdge, 64);
+    EXPECT_EQ(Form->EditorSettings().EditorColor, clYellow);
+    EXPECT_EQ(Form->EditorSettings().EditorSelectedColourForeground, clWhite);
+    EXPECT_EQ(Form->EditorSettings().EditorSelectedColourBackground, clNavy);
+    EXPECT_EQ(Form->EditorSettings().EditorRightEdgeColor, clRed);
+    EXPECT_FALSE(Form->EditorSettings().EditorGutterVisible);
+    EXPECT_FALSE(Form->EditorSettings().EditorHighlightTXT);
+    EXPECT_EQ(Form->EditorSettings().EditorTabWidth, 4);
 
     EXPECT_EQ(editor->Memo1->RightEdge(), 64);
     EXPECT_EQ(editor->Memo1->Color(), clYellow);
@@ -220,7 +220,7 @@ TEST_F(SettingsDialog, TheStoredTabWidthChecksItsMenuItem)
         const char *Item;
     } cases[] = {{1, "Tabs OFF"}, {0, "Tabs OFF"}, {11, "Tabs OFF"}, {7, "TAB = 7 symbols"}, {2, "TAB = 2 symbols"}};
     for (const auto &c : cases) {
-        Form->EditorTabWidth = c.Width;
+        ChangeEditorSettings([&](TEditorSettings &s) { s.EditorTabWidth = c.Width; });
         RunDialog(
             [&](TSettings_Form &form) {
                 QAction *checked = form.TabItems->checkedAction();
@@ -334,12 +334,12 @@ TEST_F(SettingsDialog, SelectingAnElementShowsItsColoursAndStyleAndPicksApplyToT
 // A font this system lacks stays the chosen one instead of becoming whichever font sorts first.
 TEST_F(SettingsDialog, AStoredFontMissingHereIsKeptBySaving)
 {
-    Form->EditorFontName = "No Such Font 123";
+    ChangeEditorSettings([](TEditorSettings &s) { s.EditorFontName = "No Such Font 123"; });
     RunDialog([&](TSettings_Form &form) {
         EXPECT_EQ(form.FontComboBox->currentText().toStdString(), "No Such Font 123");
         EXPECT_GT(form.FontComboBox->count(), 1);
     });
-    EXPECT_EQ(Form->EditorFontName, "No Such Font 123");
+    EXPECT_EQ(Form->EditorSettings().EditorFontName, "No Such Font 123");
     EXPECT_EQ(Stored<AnsiString>("EditorFontName"), "No Such Font 123");
 }
 
@@ -378,7 +378,7 @@ TEST_F(SettingsDialog, AFastInsertListNamedWithAnAccentIsLoadedAndShownByItsName
 TEST_F(SettingsDialog, AWarningTextWithALetterAScriptCannotHoldIsRefusedByName)
 {
     const AnsiString before = Stored<AnsiString>("Warning1Text", ProductKey);
-    const int fontSize = Form->EditorFontSize;
+    const int fontSize = Form->EditorSettings().EditorFontSize;
     bool acceptedWithTheLetter = true;
     ModalRecorder modal([&](QDialog *dialog) {
         auto *form = qobject_cast<TSettings_Form *>(dialog);
@@ -391,7 +391,7 @@ TEST_F(SettingsDialog, AWarningTextWithALetterAScriptCannotHoldIsRefusedByName)
         QTest::mouseClick(form->ToolButton1, Qt::LeftButton);
         acceptedWithTheLetter = dialog->result() == QDialog::Accepted;
         EXPECT_EQ(Stored<AnsiString>("Warning1Text", ProductKey), before);
-        EXPECT_EQ(Form->EditorFontSize, fontSize);
+        EXPECT_EQ(Form->EditorSettings().EditorFontSize, fontSize);
         EXPECT_TRUE(form->Edit3->hasFocus());
         EXPECT_EQ(form->Edit3->selectedText(), QString::fromUtf8("Н"));
         Press(form->Edit3, Qt::Key_A, Qt::ControlModifier);
@@ -407,7 +407,7 @@ TEST_F(SettingsDialog, AWarningTextWithALetterAScriptCannotHoldIsRefusedByName)
     EXPECT_EQ(Boxes->Calls[0].Caption, "Settings");
     EXPECT_NE(before, "H\xE4nde weg");
     EXPECT_EQ(Stored<AnsiString>("Warning1Text", ProductKey), "H\xE4nde weg");
-    EXPECT_EQ(Form->EditorFontSize, 23);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 23);
 }
 
 TEST_F(SettingsDialog, EnterSavesEscClosesAndF1OpensTheHelpAtContext113)
@@ -432,7 +432,7 @@ TEST_F(SettingsDialog, EnterSavesEscClosesAndF1OpensTheHelpAtContext113)
         return dialog->result();
     });
     Form->Settings1->Execute();
-    EXPECT_EQ(Form->EditorFontSize, 21);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 21);
 }
 
 // The right edge typed into its up-down and stepped with the arrow key is what Enter stores and
@@ -450,7 +450,7 @@ TEST_F(SettingsDialog, TheRightEdgeTypedIntoItsUpDownIsStoredAppliedAndShownAgai
     });
     ASSERT_TRUE(Form->Settings1->Execute());
     EXPECT_EQ(Stored<int>("EditorRightEdge"), 65);
-    EXPECT_EQ(Form->EditorRightEdge, 65);
+    EXPECT_EQ(Form->EditorSettings().EditorRightEdge, 65);
     EXPECT_EQ(editor->Memo1->RightEdge(), 65);
     RunDialog(
         [](TSettings_Form &form) {
@@ -465,7 +465,7 @@ TEST_F(SettingsDialog, TheRightEdgeTypedIntoItsUpDownIsStoredAppliedAndShownAgai
 TEST_F(SettingsDialog, SettingsThatCannotBeStoredKeepTheDialogOpenAndAreNotApplied)
 {
     TForm_Editor *editor = OpenFile("s.kas", "JOTE\r\n", "KAS_Document");
-    const int fontSize = Form->EditorFontSize;
+    const int fontSize = Form->EditorSettings().EditorFontSize;
     const AnsiString settingsBefore = ReadAll(ToQPath(SettingsFile));
     bool acceptedWhileFull = true;
     ModalRecorder modal([&](QDialog *dialog) {
@@ -491,7 +491,7 @@ TEST_F(SettingsDialog, SettingsThatCannotBeStoredKeepTheDialogOpenAndAreNotAppli
     EXPECT_EQ(box.Flags, unsigned(MB_OK | MB_ICONSTOP));
     EXPECT_EQ(box.Text.rfind(SettingsNotSavedText, 0), 0u) << box.Text;
     EXPECT_NE(box.Text.find(SettingsFile), AnsiString::npos) << box.Text;   // the reason follows
-    EXPECT_EQ(Form->EditorFontSize, fontSize);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, fontSize);
     EXPECT_NE(editor->Memo1->FontSize(), 23);
     EXPECT_NE(SharedKAS(Form).Key_MagicAttri()->Foreground(), clRed);
     EXPECT_EQ(ReadAll(ToQPath(SettingsFile)), settingsBefore);
@@ -507,7 +507,7 @@ TEST_F(SettingsDialog, AChosenInsertListThatCannotBeReadIsReported)
         form.UpDown1->setValue(19);
         form.InsListEditor->ComboBox1->setEditText("folder.il");
     });
-    EXPECT_EQ(Form->EditorFontSize, 19);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 19);
     EXPECT_EQ(Stored<AnsiString>("InsertListFile"), list);
     ASSERT_EQ(Boxes->Calls.size(), 1u);
     EXPECT_EQ(Boxes->Calls[0].Text,

@@ -119,7 +119,7 @@ TEST_F(Associations, SettingsRoundTripWithDefaultsForMissingValues)
     DialogSettings s;
     s.Associations[2] = true;
     s.Service = {true, false, true, false, true, false, true, false, true, false, true};
-    s.EditorFontName = "Mono";
+    s.Editor.EditorFontName = "Mono";
     WriteDialogSettings(reg, s);
     DialogSettings back;
     ReadCheckSettings(reg, back);

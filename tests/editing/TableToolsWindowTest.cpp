@@ -404,8 +404,8 @@ TEST_F(TableTools, GoToKasVariableFindsItInTheCompanionScript)
     // A plain text match: z1 stops at z10 first.
     EXPECT_EQ(script->Memo1->SelText(), "z1");
     EXPECT_EQ(script->Memo1->CaretY(), 2);
-    EXPECT_EQ(Form->SearchText, "z1");
-    EXPECT_FALSE(Form->SearchSelectedOnly);
+    EXPECT_EQ(Form->SearchState().SearchText, "z1");
+    EXPECT_FALSE(Form->SearchState().SearchSelectedOnly);
     EXPECT_TRUE(Boxes->Calls.empty());
 
     // The open script is used again; messages for a bad index and a missing variable.

@@ -41,3 +41,21 @@ TEST_F(EditorWinTeardown, AWindowDestroyedWithItsOutlineListOpenRunsNoHandlerOfI
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(Form->MDIChildCount(), 0);
 }
+
+// A window closed by the user waits for the event loop to delete it. When the main window goes
+// first, it deletes that one too while it is still whole: the document window holds it as its owner.
+TEST_F(EditorWinTeardown, AClosedWindowStillWaitingIsDeletedWhileTheMainWindowIsWhole)
+{
+    TForm_Editor *w = OpenFile("s.kas", "code\r\n", "KAS_Document");
+    ASSERT_TRUE(w->close());
+    QPointer<TForm_Editor> waiting(w);
+    ASSERT_FALSE(waiting.isNull());   // deleted by the event loop, which has not run yet
+
+    QObject *main = Form;
+    bool mainWhile = false;
+    QObject::connect(w, &QObject::destroyed, [&] { mainWhile = qobject_cast<TMainForm *>(main) != nullptr; });
+    delete Form;
+    Form = nullptr;
+    EXPECT_TRUE(waiting.isNull());
+    EXPECT_TRUE(mainWhile);
+}

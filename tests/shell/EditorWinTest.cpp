@@ -93,7 +93,7 @@ TEST_F(EditorWin, TabWidthSettingChecksItsMenuItemAndRulesTheTabKey)
     const Case cases[] = {{1, "Tabs OFF", false}, {4, "TAB = 4 symbols", true}, {10, "TAB = 10 symbols", true},
                           {12, "Tabs OFF", true}};
     for (const Case &c : cases) {
-        Form->EditorTabWidth = c.Width;
+        ChangeEditorSettings([&](TEditorSettings &s) { s.EditorTabWidth = c.Width; });
         TForm_Editor *w = OpenNew("w" + IntToStr(c.Width) + ".kas", "KAS_Document");
         AnsiString checked;
         for (const QAction *item : w->PopupMenu7->actions())
@@ -167,7 +167,7 @@ TEST_F(EditorWin, SelectionModesByMenuAndByKeys)
 
 TEST_F(EditorWin, HighlighterButtonAttachesTheSharedHighlighter)
 {
-    Form->EditorHighlightKAS = true;
+    ChangeEditorSettings([](TEditorSettings &s) { s.EditorHighlightKAS = true; });
     TForm_Editor *w = Script();
     EXPECT_TRUE(w->HighlighterButton->isChecked());
     EXPECT_NE(w->Memo1->Highlighter(), nullptr);

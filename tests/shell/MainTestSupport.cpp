@@ -87,6 +87,13 @@ void ShellTest::Close()
 
 AnsiString ShellTest::SettingsKeyPath() { return SettingsKey; }
 
+void ShellTest::ChangeEditorSettings(const std::function<void(TEditorSettings &)> &change)
+{
+    TEditorSettings settings = Form->EditorSettings();
+    change(settings);
+    Form->SetEditorSettings(settings);
+}
+
 void ShellTest::WithKey(const AnsiString &key, const std::function<void(TRegistry &)> &write)
 {
     TRegistry reg;

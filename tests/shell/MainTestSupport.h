@@ -14,6 +14,7 @@
 
 class TMainForm;
 class TNamedSemaphore;
+struct TEditorSettings;
 
 class ShellTest : public ::testing::Test
 {
@@ -34,6 +35,9 @@ protected:
     void WithKey(const AnsiString &key, const std::function<void(TRegistry &)> &write);
     void WithSettings(const std::function<void(TRegistry &)> &write) { WithKey(SettingsKeyPath(), write); }
     static AnsiString SettingsKeyPath();
+    // Changes the main window's editor settings as the settings dialog does: a changed copy is
+    // handed back.
+    void ChangeEditorSettings(const std::function<void(TEditorSettings &)> &change);
 
     AnsiString MakeFile(const AnsiString &relativePath, const AnsiString &content = "x");
     AnsiString LogPath() const;

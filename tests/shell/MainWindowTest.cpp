@@ -121,9 +121,9 @@ TEST_F(MainWindow, ValuesOfTheWrongTypeKeepTheirDefaults)
     Start();
     EXPECT_EQ(Form->width(), 640);
     EXPECT_EQ(Form->height(), 500);
-    EXPECT_EQ(Form->EditorFontSize, 10);
-    EXPECT_EQ(Form->EditorFontName, "Courier New");
-    EXPECT_TRUE(Form->EditorGutterVisible);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 10);
+    EXPECT_EQ(Form->EditorSettings().EditorFontName, "Courier New");
+    EXPECT_TRUE(Form->EditorSettings().EditorGutterVisible);
     EXPECT_EQ(Form->SynCompletionProposal2->TimerInterval, 1000);
     EXPECT_EQ(Form->SynCompletionProposal1->Width, 300);
     EXPECT_EQ(Form->LastWorkDir, FromQPath(QDir::currentPath()));
@@ -149,23 +149,23 @@ TEST_F(MainWindow, EditorAndToolSettingsAreRead)
         reg.WriteString("SearchTextHistory", "one\r\ntwo\r\n");
     });
     Start();
-    EXPECT_EQ(Form->EditorRightEdgeColor, 0x0000FF);
-    EXPECT_EQ(Form->EditorColor, 0x00FFFFFF);
-    EXPECT_FALSE(Form->EditorGutterVisible);
-    EXPECT_EQ(Form->EditorFontName, "DejaVu Sans Mono");
-    EXPECT_EQ(Form->EditorFontSize, 14);
-    EXPECT_EQ(Form->EditorRightEdge, 100);
-    EXPECT_EQ(Form->EditorTabWidth, 4);
-    EXPECT_FALSE(Form->EditorHighlightTXT);
-    EXPECT_TRUE(Form->EditorHighlightKAS);
-    EXPECT_FALSE(Form->EditorWtiteDateTag);
-    EXPECT_EQ(Form->EditorSelectedColourBackground, TColor(0x80000002));
+    EXPECT_EQ(Form->EditorSettings().EditorRightEdgeColor, 0x0000FF);
+    EXPECT_EQ(Form->EditorSettings().EditorColor, 0x00FFFFFF);
+    EXPECT_FALSE(Form->EditorSettings().EditorGutterVisible);
+    EXPECT_EQ(Form->EditorSettings().EditorFontName, "DejaVu Sans Mono");
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 14);
+    EXPECT_EQ(Form->EditorSettings().EditorRightEdge, 100);
+    EXPECT_EQ(Form->EditorSettings().EditorTabWidth, 4);
+    EXPECT_FALSE(Form->EditorSettings().EditorHighlightTXT);
+    EXPECT_TRUE(Form->EditorSettings().EditorHighlightKAS);
+    EXPECT_FALSE(Form->EditorSettings().EditorWtiteDateTag);
+    EXPECT_EQ(Form->EditorSettings().EditorSelectedColourBackground, TColor(0x80000002));
     EXPECT_EQ(Form->SynCompletionProposal2->TimerInterval, 250);
     EXPECT_EQ(Form->TC_FileNames->Count(), 2);
     EXPECT_EQ(Form->TC_Titles->Count(), 1);
-    EXPECT_EQ(Form->SearchTextHistory, "one\r\ntwo\r\n");
-    EXPECT_TRUE(Form->SearchFromCaret);
-    EXPECT_TRUE(Form->ReplaceFromCaret);
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "one\r\ntwo\r\n");
+    EXPECT_TRUE(Form->SearchState().SearchFromCaret);
+    EXPECT_TRUE(Form->SearchState().ReplaceFromCaret);
 }
 
 TEST_F(MainWindow, ShowingOpensArgumentsThatExistWithAKind)
@@ -273,9 +273,9 @@ TEST_F(MainWindow, ShutDownStoresSettingsAndTheNextStartReadsThem)
     Form->resize(700, 520);
     Form->move(40, 30);
     Form->LastWorkDir = Root;
-    Form->SearchTextHistory = "find\r\n";
-    Form->ReplaceSearchTextHistory = "what\r\n";
-    Form->ReplaceTextHistory = "";
+    Form->SearchState().SearchTextHistory = "find\r\n";
+    Form->SearchState().ReplaceSearchTextHistory = "what\r\n";
+    Form->SearchState().ReplaceTextHistory = "";
     Form->ReopenListUpdate(Root + "/new.kas");
     Form->ReopenListUpdate(Root + "/OLD1.kas");   // the same path in another letter case moves up
     const QRect bounds(Form->x(), Form->y(), Form->width(), Form->height());
@@ -303,7 +303,7 @@ TEST_F(MainWindow, ShutDownStoresSettingsAndTheNextStartReadsThem)
     EXPECT_EQ(Form->x(), bounds.x());
     EXPECT_EQ(Form->y(), bounds.y());
     EXPECT_EQ(Form->LastWorkDir, Root);
-    EXPECT_EQ(Form->SearchTextHistory, "find\r\n");
+    EXPECT_EQ(Form->SearchState().SearchTextHistory, "find\r\n");
     EXPECT_EQ(Form->ReopenList(), QStringList({ToQPath(Root + "/OLD1.kas"), ToQPath(Root + "/new.kas"),
                                                ToQPath(Root + "/old0.kas"), ToQPath(Root + "/old2.kas")}));
     EXPECT_EQ(Form->PopupMenu4->actions().size(), 4);

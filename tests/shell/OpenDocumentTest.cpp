@@ -123,7 +123,7 @@ TEST_F(OpenDocument, TheWindowIsActiveWithItsTabAndTheStatusBarIsRestored)
 
 TEST_F(OpenDocument, AScriptIsReadWithBlanksBeforeLineEndsRemoved)
 {
-    Form->EditorHighlightKAS = true;
+    ChangeEditorSettings([](TEditorSettings &s) { s.EditorHighlightKAS = true; });
     TForm_Editor *w = OpenFile("s.kas", "a  \nb\t \r\nQUIL_ScriptDate=5.6(June).2022 \n\xE9\xFF\n\r", "KAS_Document");
     EXPECT_EQ(w->Memo1->Lines.Strings(0), "a");
     EXPECT_EQ(w->Memo1->Lines.Strings(1), "b\t");
@@ -137,8 +137,10 @@ TEST_F(OpenDocument, AScriptIsReadWithBlanksBeforeLineEndsRemoved)
 
 TEST_F(OpenDocument, ATextDocumentFollowsItsOwnHighlightSetting)
 {
-    Form->EditorHighlightKAS = true;
-    Form->EditorHighlightTXT = false;
+    ChangeEditorSettings([](TEditorSettings &s) {
+        s.EditorHighlightKAS = true;
+        s.EditorHighlightTXT = false;
+    });
     TForm_Editor *w = OpenFile("t.txt", "x  \r\n", "TXT_Document");
     EXPECT_FALSE(w->HighlighterButton->isChecked());
     EXPECT_EQ(w->Memo1->Highlighter(), nullptr);

@@ -42,7 +42,7 @@ protected:
             reg.WriteBool("WriteWarning1", true);
         });
         // Plain texts shown without colours: a change of kind then changes the look.
-        Form->EditorHighlightTXT = false;
+        ChangeEditorSettings([](TEditorSettings &s) { s.EditorHighlightTXT = false; });
     }
     void SaveAsFromMenu() { ChooseFromMenu(Form->File1, Form->FileSaveAs1); }
     const TFileDialog &LastDialog() const { return FileDialogs->Calls.back(); }

@@ -200,8 +200,10 @@ TEST_F(SaveCommands, WithoutTheProductKeyTheWarningTagIsRemoved)
 
 TEST_F(SaveCommands, SaveAsChangesTheKindBetweenScriptAndText)
 {
-    Form->EditorHighlightKAS = true;
-    Form->EditorHighlightTXT = false;
+    ChangeEditorSettings([](TEditorSettings &s) {
+        s.EditorHighlightKAS = true;
+        s.EditorHighlightTXT = false;
+    });
     TForm_Editor *w = OpenFile("s.kas", "text\n\r", "KAS_Document");
     SaveAnswer = Root + "/notes.txt";
     ASSERT_TRUE(Form->FileSaveAs1Execute());

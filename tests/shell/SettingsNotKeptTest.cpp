@@ -165,7 +165,7 @@ TEST_F(SettingsNotKept, SaveAndCloseAfterTheStartMessageSaysNothingMore)
             return dialog->result();
         });
         Form->Settings1->Execute();
-        const int fontSize = Form->EditorFontSize;
+        const int fontSize = Form->EditorSettings().EditorFontSize;
         Close();
         const std::vector<AnsiString> lines = err.Lines("Quillet: ");
         user.reset();
