@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
 #include "platform/ToolBar.h"
@@ -126,9 +127,9 @@ void TForm_ReConvertKAS::CreateSourceGroup(QVBoxLayout *layout)
     FileListBox1->setToolTip("Select all (Ctrl+A), invert selection (Ctrl+I)");
     FileListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
-    SelectAll1 = PopupMenu1->addAction("Select all", this, [this] { SelectAll1Click(); });
+    SelectAll1 = PopupMenu1->addAction("Select all", this, Guarded([this] { SelectAll1Click(); }));
     SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    Invertselection1 = PopupMenu1->addAction("Invert selection", this, [this] { Invertselection1Click(); });
+    Invertselection1 = PopupMenu1->addAction("Invert selection", this, Guarded([this] { Invertselection1Click(); }));
     Invertselection1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     for (QAction *a : {SelectAll1, Invertselection1}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -140,17 +141,17 @@ void TForm_ReConvertKAS::CreateSourceGroup(QVBoxLayout *layout)
     grid->addWidget(FileListBox1, 1, 1);
     layout->addWidget(group, 1);
 
-    connect(FileListBox1, &QWidget::customContextMenuRequested, this,
+    GuardedConnect(FileListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(FileListBox1->viewport()->mapToGlobal(at)); });
-    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] { FileListBox1Click(); });
-    connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    GuardedConnect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] { FileListBox1Click(); });
+    GuardedConnect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         SetDirectory(FromQPath(item->data(Qt::UserRole).toString()));
     });
-    connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+    GuardedConnect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         FillFileList();
         UpdateSelectionState();
     });
-    connect(DriveComboBox1, &QComboBox::activated, this,
+    GuardedConnect(DriveComboBox1, &QComboBox::activated, this,
             [this] { SetDirectory(FromQPath(DriveComboBox1->currentText())); });
 }
 
@@ -183,7 +184,7 @@ void TForm_ReConvertKAS::CreateOptionGroup(QVBoxLayout *layout)
     CheckListBox1->setFixedHeight(CheckListBox1->sizeHintForRow(0) * 2 + 6);
     box->addWidget(CheckListBox1);
     layout->addWidget(GroupBox3);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    GuardedConnect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
 }
 
 void TForm_ReConvertKAS::CreateProgressPanel(QVBoxLayout *layout)

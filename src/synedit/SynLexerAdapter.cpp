@@ -1,5 +1,7 @@
 #include "synedit/SynLexerAdapter.h"
 
+#include "platform/GuardedConnect.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
 #include <QFontDatabase>
@@ -53,15 +55,15 @@ TSynLexerAdapter::TSynLexerAdapter(TSynCustomHighlighter *highlighter, QObject *
         const TSynIdentChars chars = highlighter->GetIdentChars();
         for (int c = 1; c < 256; ++c)
             if (chars.test(size_t(c))) fWordChars.append(char(c));
-        connect(highlighter, &TSynCustomHighlighter::HighlightChanged, this,
+        GuardedConnect(highlighter, &TSynCustomHighlighter::HighlightChanged, this,
                 &TSynLexerAdapter::HighlighterChanged);
-        connect(highlighter, &QObject::destroyed, this, &TSynLexerAdapter::HighlighterDestroyed);
+        GuardedConnect(highlighter, &QObject::destroyed, this, &TSynLexerAdapter::HighlighterDestroyed);
     }
     fStyledEnabled = Highlighting();
     fLinesIndependent = highlighter && StartsEveryLineAfresh(*highlighter);
     fGapTimer.setSingleShot(true);
     fGapTimer.setInterval(0);
-    connect(&fGapTimer, &QTimer::timeout, this, &TSynLexerAdapter::StyleGapSlice);
+    GuardedConnect(&fGapTimer, &QTimer::timeout, this, &TSynLexerAdapter::StyleGapSlice);
     ApplyStyles();
 }
 
@@ -190,7 +192,7 @@ void TSynLexerAdapter::setEditor(QsciScintilla *newEditor)
     }
     QsciLexerCustom::setEditor(newEditor);
     if (newEditor) {
-        connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        GuardedConnect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
         newEditor->viewport()->installEventFilter(this);
         RestyleAll();   // whatever states and styles the text carries are not ours
     }

@@ -3,6 +3,7 @@
 #include "synedit/SynLexerAdapter.h"
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TStringList.h"
 
 #include <Qsci/qscicommand.h>
@@ -131,8 +132,8 @@ TSynMemo::TSynMemo(QWidget *parent) : QsciScintilla(parent)
     setMarginWidth(4, 0);
     markerDefine(QsciScintilla::Invisible, HiddenMarker);
 
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynMemo::HandleModified);
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    GuardedConnect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynMemo::HandleModified);
+    GuardedConnect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
             PendingStatus = true;
             if (GuardDepth == 0) FlushNotifications();
@@ -257,7 +258,7 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     if (std::all_of(ranges.begin(), ranges.end(), [](const TReplacement &r) { return r.Start >= r.End && r.Bytes.empty(); }))
         return;
     if (!WatchingReplays) {
-        connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        GuardedConnect(this, &QsciScintillaBase::SCN_MODIFIED, this,
                 [this](int position, int type, const char *, int, int, int, int, int, int token, int) {
                     ReplaySpan(position, type, token);
                 });
@@ -545,7 +546,7 @@ void TSynMemo::ScheduleFlush()
 {
     if (FlushScheduled) return;
     FlushScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { FlushNotifications(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, Guarded([this] { FlushNotifications(); }), Qt::QueuedConnection);
 }
 
 void TSynMemo::FlushNotifications()
@@ -1664,7 +1665,7 @@ void TSynMemo::SetPopupMenu(QMenu *menu)
     setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
     disconnect(this, &QWidget::customContextMenuRequested, nullptr, nullptr);
     if (menu)
-        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        GuardedConnect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
             if (Popup) Popup->popup(mapToGlobal(p));
         });
 }
