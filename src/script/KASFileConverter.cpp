@@ -58,6 +58,12 @@ bool SameFile(const AnsiString &a, const AnsiString &b)
                                        QFile::encodeName(ToQPath(b)).toStdString(), error);
 }
 
+// A line of the run's summary: the file, what went wrong and the system's reason.
+AnsiString FailureText(const AnsiString &path, const AnsiString &what, const AnsiString &reason)
+{
+    return PathInMessage(path) + " (" + what + ")" + (reason.empty() ? AnsiString() : ": " + reason);
+}
+
 AnsiString DetailsText(const QFileInfo &info)
 {
     return "Date, time: " + FromQ(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat)) +
@@ -338,8 +344,10 @@ void TForm_ReConvertKAS::ToolButton3Click()
 bool TForm_ReConvertKAS::MakeDestination(const AnsiString &folder)
 {
     if (IsFolder(folder)) return true;
-    if (!QDir().mkdir(ToQPath(folder)))
-        MessageBox(this, "Cannot create \"" + folder + "\" directory.", Caption, MB_OK | MB_ICONINFORMATION);
+    std::error_code error;
+    if (!std::filesystem::create_directory(QFile::encodeName(ToQPath(folder)).toStdString(), error) || error)
+        MessageBox(this, WithReason("Cannot create \"" + folder + "\" directory.", error.message()),
+                   Caption, MB_OK | MB_ICONINFORMATION);
     return IsFolder(folder);
 }
 
@@ -380,17 +388,21 @@ bool TForm_ReConvertKAS::ConvertEntry(const AnsiString &name, const AnsiString &
     switch (result.Status) {
     case ConvertFileResult::Converted: return true;
     case ConvertFileResult::SourceMissing: return false;   // gone meanwhile: skipped silently
-    case ConvertFileResult::ReadFailed: failures.push_back(PathInMessage(source) + " (cannot be read)"); return false;
+    case ConvertFileResult::ReadFailed:
+        failures.push_back(FailureText(source, "cannot be read", result.ErrorText));
+        return false;
     case ConvertFileResult::OpenFailed:
-        MessageBox(this, "Error at opening the file \"" + PathInMessage(target) + "\"!", Caption, MB_OK | MB_ICONERROR);
-        failures.push_back(PathInMessage(target) + " (cannot be written)");
+        MessageBox(this, WithReason("Error at opening the file \"" + PathInMessage(target) + "\"!", result.ErrorText), Caption,
+                   MB_OK | MB_ICONERROR);
+        failures.push_back(FailureText(target, "cannot be written", result.ErrorText));
         return false;
     case ConvertFileResult::WriteFailed:
         MessageBox(this,
-                   "Error writing to the file (" + IntToStr(result.Expected) + "/" + IntToStr(result.Written) +
-                       "); file: \"KA_F_C\", line: 262.",
+                   WithReason("Error writing to the file (" + IntToStr(result.Expected) + "/" + IntToStr(result.Written) +
+                                  "); file: \"KA_F_C\", line: 262.",
+                              result.ErrorText),
                    Caption, MB_OK | MB_ICONWARNING);
-        failures.push_back(PathInMessage(target) + " (cannot be written)");
+        failures.push_back(FailureText(target, "cannot be written", result.ErrorText));
         return false;
     }
     return false;
