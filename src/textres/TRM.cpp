@@ -655,21 +655,20 @@ void TTxtResMan::DeleteOldKatFile(const AnsiString &katPath)
                    "Quillet", MB_OK | MB_ICONSTOP);
 }
 
-// Creates the KAT file with one empty row when it does not exist.
+// Creates the KAT file with one empty row when it does not exist. It is made whole or not at all,
+// so a failed write leaves no file (nothing of the row reached it).
 void TTxtResMan::SeedKatFile(const AnsiString &katPath, int line)
 {
     if (FileExists(katPath)) return;
-    QFile file(ToQPath(katPath));
-    if (!file.open(QIODevice::ReadWrite)) {
-        MessageBox(ApplicationWindow(), WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
+    const FileWriteResult written = WriteFileSafely(katPath, "\t\t\r\n");
+    if (!written.Opened) {
+        MessageBox(ApplicationWindow(), WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", written.ErrorText),
                    "Quillet", MB_OK | MB_ICONSTOP);
         return;
     }
-    const qint64 written = file.write("\t\t\r\n", 4);
-    if (written != 4)
+    if (!written.Ok())
         MessageBox(ApplicationWindow(),
-                   "Error writing to the file (4/" + IntToStr(std::max<qint64>(0, written)) +
-                       "); file: \"TRM\", line: " + IntToStr(line) + ".",
+                   WithReason("Error writing to the file (4/0); file: \"TRM\", line: " + IntToStr(line) + ".", written.ErrorText),
                    FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
 }
 
