@@ -1,6 +1,5 @@
 // Program entry: the splash, the running-copy marker, the main window, the message loop.
 #include "app/ProgramParts.h"
-#include "platform/ActionList.h"
 #include "platform/Application.h"
 #include "platform/Memory.h"
 #include "platform/SingleInstance.h"
@@ -16,7 +15,6 @@ int main(int argc, char **argv)
     KeepFreedMemoryForReuse();   // when refused, only speed differs: nothing to tell the user
     TQtApplication app(argc, argv);
     Application->Initialize(argc, argv);   // the command line, as the class library has it from the start
-    TAction::OnUnhandledException = [](const std::exception &e) { Application->ShowException(e); };
     InstallProgramParts();
     // Before anything is read: the settings file may be one of the files whose save was cut short.
     CompleteInterruptedWritesAndTell();

@@ -1,6 +1,7 @@
 #include "editing/ConfirmReplaceDlg.h"
 
 #include "editing/TextSearch.h"
+#include "platform/GuardedConnect.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ void TConfirmReplaceDialog::FormCreate()
         b->setObjectName(name);
         b->setFixedSize(ButtonWidth, ButtonHeight);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+        GuardedConnect(b, &QPushButton::clicked, this, [this, result] { done(result); });
         return b;
     };
     btnReplace = button("btnReplace", "&Yes", ResultReplace);

@@ -2,6 +2,7 @@
 
 #include "editing/TextSearch.h"
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "shell/Main.h"
 
 #include <QCheckBox>
@@ -100,8 +101,8 @@ TTextSearchDialog::TTextSearchDialog(TMainForm *owner, TSearchState &state, cons
     layout->addLayout(groups);
     setMinimumWidth(ClientWidth);
 
-    connect(cbSearchText, &QComboBox::editTextChanged, this, [this] { cbSearchTextChange(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    GuardedConnect(cbSearchText, &QComboBox::editTextChanged, this, [this] { cbSearchTextChange(); });
+    GuardedConnect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

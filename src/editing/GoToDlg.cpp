@@ -1,6 +1,7 @@
 #include "editing/GoToDlg.h"
 
 #include "common/Utils.h"
+#include "platform/GuardedConnect.h"
 #include "platform/ToolBar.h"
 #include "shell/DocumentCommands.h"
 #include "shell/Main.h"
@@ -47,7 +48,7 @@ TGoToForm::TGoToForm(TMainForm *owner) : QDialog(owner), Main(owner)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName("Edit1");
     Edit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    GuardedConnect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
 
     auto *fields = new QVBoxLayout;
     fields->addWidget(RadioGroup1);

@@ -3,6 +3,7 @@
 #include "common/Utils.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TStringList.h"
 #include "platform/ToolBar.h"
 #include "shell/DocumentCommands.h"
@@ -79,7 +80,7 @@ TPrintForm::TPrintForm(TMainForm *owner)
     SynEditPrint1.OnPrintLine = [this](int line) { SynEditPrint1PrintLine(line); };
     SynEditPrint1.OnPrintStatus = [this](TSynPrintStatus status, int) { SynEditPrint1PrintStatus(status); };
     FormCreate();
-    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
+    GuardedConnect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1ClickCheck(); });
 }
 
 TPrintForm::~TPrintForm()

@@ -4,6 +4,7 @@
 #include "editing/ReplaceDlg.h"
 #include "editing/TextSearch.h"
 #include "platform/Dialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TRegistry.h"
 #include "platform/TStringGrid.h"
 #include "shell/Main.h"
@@ -220,7 +221,7 @@ void TMainForm::StoreSearchHistories()
 // The text pane asks here before each replacement of a prompted replace.
 void TForm_Editor::ConnectReplaceQuestion()
 {
-    connect(Memo1, &TSynMemo::OnReplaceText, &TextPaneContext,
+    GuardedConnect(Memo1, &TSynMemo::OnReplaceText, &TextPaneContext,
             [this](const AnsiString &found, const AnsiString &replacement, int line, int column, TSynReplaceAction &action) {
                 Memo1ReplaceText(found, replacement, line, column, action);
             });

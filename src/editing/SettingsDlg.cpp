@@ -6,6 +6,7 @@
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/SettingsFile.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
@@ -184,7 +185,7 @@ QWidget *TSettings_Form::CreateDisplayPage()
         item->setStatusTip("Misc editor settings: " + caption);
         item->setToolTip(item->statusTip());
         TabItems->addAction(item);
-        connect(item, &QAction::triggered, this, [this, item] { TabsOFF1Click(item); });
+        GuardedConnect(item, &QAction::triggered, this, [this, item] { TabsOFF1Click(item); });
     }
     Tabs1->SetDropdownMenu(PopupMenu1);
     Tabs1->setPopupMode(QToolButton::InstantPopup);
@@ -250,14 +251,14 @@ QWidget *TSettings_Form::CreateDisplayPage()
     layout->addLayout(middle, 1);
     layout->addWidget(NewGroup(" Miscellaneous editor settings ", misc));
 
-    connect(UpDown1, &QSpinBox::valueChanged, this, [this] { Edit1Change(); });
-    connect(UpDown2, &QSpinBox::valueChanged, this, [this] { Edit2Change(); });
-    connect(FontComboBox, &QComboBox::currentIndexChanged, this, [this] { FontComboChange(); });
-    connect(CheckListBox5, &QListWidget::itemChanged, this, [this] { CheckListBox5ClickCheck(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
-    connect(ColorComboBox1, &QComboBox::currentIndexChanged, this, [this] { ColorComboBox1Change(); });
-    connect(ColorComboBox2, &QComboBox::currentIndexChanged, this, [this] { ColorComboBox2Change(); });
-    connect(CheckListBox3, &QListWidget::itemChanged, this, [this] { CheckListBox3ClickCheck(); });
+    GuardedConnect(UpDown1, &QSpinBox::valueChanged, this, [this] { Edit1Change(); });
+    GuardedConnect(UpDown2, &QSpinBox::valueChanged, this, [this] { Edit2Change(); });
+    GuardedConnect(FontComboBox, &QComboBox::currentIndexChanged, this, [this] { FontComboChange(); });
+    GuardedConnect(CheckListBox5, &QListWidget::itemChanged, this, [this] { CheckListBox5ClickCheck(); });
+    GuardedConnect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    GuardedConnect(ColorComboBox1, &QComboBox::currentIndexChanged, this, [this] { ColorComboBox1Change(); });
+    GuardedConnect(ColorComboBox2, &QComboBox::currentIndexChanged, this, [this] { ColorComboBox2Change(); });
+    GuardedConnect(CheckListBox3, &QListWidget::itemChanged, this, [this] { CheckListBox3ClickCheck(); });
     return page;
 }
 

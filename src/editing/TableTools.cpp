@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldText.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/StatusBar.h"
 #include "platform/TStringGrid.h"
 #include "platform/ToolBar.h"
@@ -156,41 +157,41 @@ void TForm_Editor::ConnectTableTools()
     InsertAfter(ToolBar1, Edit2, UpDown2);
     Edit1->setToolTip("Column width");
     Edit2->setToolTip("Column width step");
-    connect(Edit1, &QLineEdit::textChanged, &TableToolsContext, [this] { Edit1Change(); });
-    connect(Edit2, &QLineEdit::textChanged, &TableToolsContext, [this] { Edit2Change(); });
+    GuardedConnect(Edit1, &QLineEdit::textChanged, &TableToolsContext, [this] { Edit1Change(); });
+    GuardedConnect(Edit2, &QLineEdit::textChanged, &TableToolsContext, [this] { Edit2Change(); });
 
     StringGrid1->DefaultDrawing = false;
-    connect(StringGrid1, &TStringGrid::OnSelectCell, &TableToolsContext,
+    GuardedConnect(StringGrid1, &TStringGrid::OnSelectCell, &TableToolsContext,
             [this](int col, int row, bool &canSelect) { StringGrid1SelectCell(col, row, canSelect); });
-    connect(StringGrid1, &TStringGrid::OnMouseMove, &TableToolsContext,
+    GuardedConnect(StringGrid1, &TStringGrid::OnMouseMove, &TableToolsContext,
             [this](Qt::KeyboardModifiers shift, int x, int y) { StringGrid1MouseMove(shift, x, y); });
-    connect(StringGrid1, &TStringGrid::OnDrawCell, &TableToolsContext,
+    GuardedConnect(StringGrid1, &TStringGrid::OnDrawCell, &TableToolsContext,
             [this](QPainter *p, int col, int row, const QRect &rect, TGridDrawState state) {
                 StringGrid1DrawCell(p, col, row, rect, state);
             });
-    connect(StringGrid1, &TStringGrid::OnKeyPress, &TableToolsContext, [this](char &key) { StringGrid1KeyPress(key); });
-    connect(StringGrid1, &TStringGrid::OnDblClick, &TableToolsContext, [this] { StringGrid1DblClick(); });
-    connect(StringGrid1, &TStringGrid::OnEnter, &TableToolsContext, [this] { StringGrid1Enter(); });
-    connect(StringGrid1, &TStringGrid::OnExit, &TableToolsContext, [this] { StringGrid1Exit(); });
-    connect(StringGrid1, &TStringGrid::OnColumnMoved, &TableToolsContext, [this](int from, int to) { StringGrid1ColumnMoved(from, to); });
-    connect(StringGrid1, &TStringGrid::OnRowMoved, &TableToolsContext, [this](int from, int to) { StringGrid1RowMoved(from, to); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnKeyPress, &TableToolsContext, [this](char &key) { StringGrid1KeyPress(key); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnDblClick, &TableToolsContext, [this] { StringGrid1DblClick(); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnEnter, &TableToolsContext, [this] { StringGrid1Enter(); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnExit, &TableToolsContext, [this] { StringGrid1Exit(); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnColumnMoved, &TableToolsContext, [this](int from, int to) { StringGrid1ColumnMoved(from, to); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnRowMoved, &TableToolsContext, [this](int from, int to) { StringGrid1RowMoved(from, to); });
 
     Memo2->SetColor(clBtnFace);
     Memo2->SetWantTabs(false);   // Tab leaves the cell editor; a cell holds no TAB
-    connect(Memo2, &TSynMemo::OnChange, &TableToolsContext, [this] { Memo2Change(); });
-    connect(Memo2, &TSynMemo::OnEnter, &TableToolsContext, [this] { Memo2Enter(); });
-    connect(Memo2, &TSynMemo::OnExit, &TableToolsContext, [this] { Memo2Exit(); });
+    GuardedConnect(Memo2, &TSynMemo::OnChange, &TableToolsContext, [this] { Memo2Change(); });
+    GuardedConnect(Memo2, &TSynMemo::OnEnter, &TableToolsContext, [this] { Memo2Enter(); });
+    GuardedConnect(Memo2, &TSynMemo::OnExit, &TableToolsContext, [this] { Memo2Exit(); });
     // Text dropped from elsewhere changes the cell editor without its having the focus.
-    connect(Memo2, &TSynMemo::OnDropped, &TableToolsContext, [this] {
+    GuardedConnect(Memo2, &TSynMemo::OnDropped, &TableToolsContext, [this] {
         if (!CellEditorFocused) StoreCellEditorText();
     });
 
-    connect(Item11, &QAction::triggered, &TableToolsContext, [this] { Item11Click(); });
-    connect(Multiplecellsselection1, &QAction::triggered, &TableToolsContext, [this] { Multiplecellsselection1Click(); });
-    connect(Tocontinueindexing1, &QAction::triggered, &TableToolsContext, [this] { Tocontinueindexing1Click(); });
-    connect(Tofillinblanksofindexing1, &QAction::triggered, &TableToolsContext, [this] { Tofillinblanksofindexing1Click(); });
-    connect(Insert1, &QAction::triggered, &TableToolsContext, [this] { Insert1Click(); });
-    connect(Overwrite1, &QAction::triggered, &TableToolsContext, [this] { Insert1Click(); });
+    GuardedConnect(Item11, &QAction::triggered, &TableToolsContext, [this] { Item11Click(); });
+    GuardedConnect(Multiplecellsselection1, &QAction::triggered, &TableToolsContext, [this] { Multiplecellsselection1Click(); });
+    GuardedConnect(Tocontinueindexing1, &QAction::triggered, &TableToolsContext, [this] { Tocontinueindexing1Click(); });
+    GuardedConnect(Tofillinblanksofindexing1, &QAction::triggered, &TableToolsContext, [this] { Tofillinblanksofindexing1Click(); });
+    GuardedConnect(Insert1, &QAction::triggered, &TableToolsContext, [this] { Insert1Click(); });
+    GuardedConnect(Overwrite1, &QAction::triggered, &TableToolsContext, [this] { Insert1Click(); });
 
     auto *preview = new TKeyPreview(this);
     for (QWidget *w : std::initializer_list<QWidget *>{StringGrid1, Memo2, Memo1, Edit1, Edit2}) w->installEventFilter(preview);
@@ -659,7 +660,7 @@ void TMainForm::ConnectTableActions()
     TableButtonsAction1->OnUpdate = [this] { TableButtonsAction1Update(); };
 
     ClipboardTextKnown = false;
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [] { ClipboardTextKnown = false; });
+    GuardedConnect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [] { ClipboardTextKnown = false; });
 }
 
 void TMainForm::TableCellActionUpdate(TAction *action) { action->SetEnabled(ActiveTableEditor() != nullptr); }

@@ -3,10 +3,10 @@
 
 #include "editing/ToolsSetupDlg.h"
 #include "editing/UserTools.h"
-#include "platform/ActionList.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TStringGrid.h"
 #include "shell/_EditorWin.h"
@@ -35,8 +35,8 @@ void TMainForm::BuildToolsMenu()
         const QString hint = ToolHint(caption, item->shortcut());
         item->setStatusTip(hint);
         item->setToolTip(hint);
-        connect(item, &QAction::triggered, this,
-                [this, item] { TAction::RunGuarded([this, item] { ToolsItemClick(item); }); });
+        GuardedConnect(item, &QAction::triggered, this,
+                [this, item] { ToolsItemClick(item); });
         Toolls1->addAction(item);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldText.h"
 #include "platform/FileDialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
 #include "platform/ToolBar.h"
@@ -60,7 +61,7 @@ void TForm_SetupTools::CreateComponents()
         {"Tarrowmere directory", "[TARROWDIR]"}};
     for (const auto &[caption, token] : folders) {
         const QString text = token;
-        connect(FolderMacroMenu->addAction(caption), &QAction::triggered, this, [this, text] { Edit4->setText(text); });
+        GuardedConnect(FolderMacroMenu->addAction(caption), &QAction::triggered, this, [this, text] { Edit4->setText(text); });
     }
     FolderMacroButton->SetDropdownMenu(FolderMacroMenu);
     FolderMacroButton->setPopupMode(QToolButton::InstantPopup);
@@ -68,11 +69,11 @@ void TForm_SetupTools::CreateComponents()
     auto *macroBar = new TToolBar;
     MacroButton = macroBar->AddButton("Macro", "Add macro", nullptr);
     MacroMenu = new QMenu(this);
-    connect(MacroMenu->addAction("[Clear all macros]"), &QAction::triggered, this, [this] { Edit1->clear(); });
+    GuardedConnect(MacroMenu->addAction("[Clear all macros]"), &QAction::triggered, this, [this] { Edit1->clear(); });
     MacroMenu->addSeparator();
     for (const ToolMacro &m : ToolMacros()) {
         const QString token = m.Token;
-        connect(MacroMenu->addAction(m.Caption), &QAction::triggered, this,
+        GuardedConnect(MacroMenu->addAction(m.Caption), &QAction::triggered, this,
                 [this, token] { Edit1->setText(Edit1->text() + token); });
     }
     MacroButton->SetDropdownMenu(MacroMenu);
@@ -99,7 +100,7 @@ void TForm_SetupTools::CreateComponents()
     const auto button = [this](const char *caption, void (TForm_SetupTools::*click)()) {
         auto *b = new QPushButton(caption);
         b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+        GuardedConnect(b, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
         return b;
     };
     AddButton = button("Add", &TForm_SetupTools::AddClick);
@@ -130,12 +131,12 @@ void TForm_SetupTools::CreateComponents()
     layout->addLayout(listRow, 1);
     layout->addWidget(ToolBar1);
 
-    connect(Edit4, &QLineEdit::textChanged, this, [this] { FieldsChange(); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { FieldsChange(); });
-    connect(Edit3, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    GuardedConnect(Edit4, &QLineEdit::textChanged, this, [this] { FieldsChange(); });
+    GuardedConnect(Edit2, &QLineEdit::textChanged, this, [this] { FieldsChange(); });
+    GuardedConnect(Edit3, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
+    GuardedConnect(Edit1, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
+    GuardedConnect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
 
     setFixedWidth(400);
     setFixedHeight(sizeHint().height());

@@ -1,15 +1,14 @@
 #include "platform/ActionList.h"
+#include "platform/GuardedConnect.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
-std::function<void(const std::exception &)> TAction::OnUnhandledException;
-
 TAction::TAction(QObject *parent) : QAction(parent)
 {
-    connect(this, &QAction::triggered, this, [this] { Triggered(); });
+    GuardedConnect(this, &QAction::triggered, this, [this] { Triggered(); });
 }
 
 TAction::TAction(const AnsiString &caption, QObject *parent) : TAction(parent)
@@ -45,17 +44,7 @@ bool TAction::Execute()
     return true;
 }
 
-void TAction::RunGuarded(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        if (OnUnhandledException)
-            OnUnhandledException(e);
-        else
-            qWarning("Unhandled exception: %s", e.what());
-    }
-}
+void TAction::RunGuarded(const std::function<void()> &handler) { ::RunGuarded(handler); }
 
 void TAction::Triggered()
 {
@@ -69,9 +58,9 @@ TActionList::TActionList(QWidget *owner) : QObject(owner), FOwner(owner)
 {
     FIdleTimer.setSingleShot(true);
     FIdleTimer.setInterval(0);
-    connect(&FIdleTimer, &QTimer::timeout, this, [this] { TAction::RunGuarded([this] { UpdateActions(); }); });
+    GuardedConnect(&FIdleTimer, &QTimer::timeout, this, [this] { UpdateActions(); });
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread()))
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { AboutToBlock(); });
+        GuardedConnect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { AboutToBlock(); });
     if (QCoreApplication *app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -88,7 +77,7 @@ TAction *TActionList::Add(TAction *action)
     if (FOwner)
         FOwner->addAction(action);
     FActions.push_back(action);
-    connect(action, &QObject::destroyed, this, [this, action] {
+    GuardedConnect(action, &QObject::destroyed, this, [this, action] {
         std::erase(FActions, action);
     });
     return action;

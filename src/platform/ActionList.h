@@ -41,9 +41,8 @@ public:
     // OnExecute when the action is enabled. True when it ran.
     bool Execute();
 
-    // Where an exception that escapes a handler run by the event loop is reported (default: a
-    // warning on stderr); it must not travel through the event loop.
-    static std::function<void(const std::exception &)> OnUnhandledException;
+    // Runs a handler for the event loop: an exception that escapes it is shown in the error box
+    // (see GuardedConnect.h); it must not travel through the event loop.
     static void RunGuarded(const std::function<void()> &handler);
 
 private:

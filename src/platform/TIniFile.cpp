@@ -2,9 +2,10 @@
 
 #include "platform/SettingsFile.h"
 
-#include <QDir>
+#include <QFile>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -195,16 +196,18 @@ struct TIniFile::State
     bool Loaded = false;
     int UpdateDepth = 0;
     std::vector<IniChange> Pending;   // gathered since BeginUpdate, not yet on disk
+    AnsiString ReadError;             // why the last load could not read the file
 
-    // False when the file exists but cannot be read.
+    // False, with ReadError, when the file exists but cannot be read.
     bool Load()
     {
         Stamp = StampOfFile(Path);
         Loaded = true;
-        AnsiString bytes, error;
-        const FileReadResult read = ReadWholeFile(Path, bytes, error);
+        AnsiString bytes;
+        ReadError.clear();
+        const FileReadResult read = ReadWholeFile(Path, bytes, ReadError);
         if (read == FileReadResult::Failed)
-            WarnOnStderr("cannot read the file \"" + Path + "\" (" + error + ")");
+            WarnOnStderr("cannot read the file \"" + Path + "\" (" + ReadError + ")");
         Doc.SetText(bytes);
         for (const IniChange &change : Pending)
             change(Doc);
@@ -245,13 +248,15 @@ struct TIniFile::State
     {
         AnsiString error;
         const AnsiString folder = ExtractFilePath(Path);
-        if (!folder.empty() && !QDir().mkpath(ToQPath(folder)))
-            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": cannot create its folder");
+        std::error_code made;
+        if (!folder.empty() && !std::filesystem::create_directories(QFile::encodeName(ToQPath(folder)).toStdString(), made) &&
+            made)
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": cannot create its folder: " + made.message());
         SettingsFileLock lock(Path);
         if (!lock.Locked())
             throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": " + lock.Error());
         if (!Load())
-            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": the file cannot be read");
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": the file cannot be read: " + ReadError);
         bool changed = false;
         for (const IniChange &change : changes)
             changed = change(Doc) || changed;

@@ -1,6 +1,7 @@
 #include "platform/TStringGrid.h"
 
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TextWidthModel.h"
 
 #include <QAbstractTableModel>
@@ -365,12 +366,12 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableView(parent)
     LeftStrip->setDefaultSectionSize(RowHeight);
     TopStrip->setDefaultSectionSize(DefColWidth);
 
-    connect(TopStrip, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
+    GuardedConnect(TopStrip, &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (ApplyingWidths || col >= int(Widths.size()) || isColumnHidden(col)) return;
         Widths[size_t(col)] = size;   // sized by the user's drag
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit OnTopLeftChanged(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit OnTopLeftChanged(); });
+    GuardedConnect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit OnTopLeftChanged(); });
+    GuardedConnect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit OnTopLeftChanged(); });
 
     Model->Reset(5, 5, {});
     Widths.assign(5, DefColWidth);

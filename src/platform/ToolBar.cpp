@@ -1,14 +1,15 @@
 #include "platform/ToolBar.h"
 #include "platform/ActionList.h"
+#include "platform/GuardedConnect.h"
 
 #include <QLayout>
 #include <QMenu>
 
 TToolButton::TToolButton(QWidget *parent) : QToolButton(parent)
 {
-    connect(this, &QAbstractButton::clicked, this, [this] {
+    GuardedConnect(this, &QAbstractButton::clicked, this, [this] {
         if (!FAction && OnClick)
-            TAction::RunGuarded(OnClick);
+            OnClick();
     });
 }
 
@@ -53,7 +54,7 @@ void TToolButton::SetAction(TAction *action)
     FAction = action;
     setDefaultAction(action);
     if (action)
-        connect(action, &QAction::changed, this, [this] { ShowAsItShould(); });
+        GuardedConnect(action, &QAction::changed, this, [this] { ShowAsItShould(); });
     ShowAsItShould();
 }
 
@@ -92,7 +93,7 @@ TToolButton *TToolBar::AddButton(const AnsiString &caption)
     connect(this, &QToolBar::toolButtonStyleChanged, button, &QToolButton::setToolButtonStyle);
     button->FBarAction = addWidget(button);
     FButtons.push_back(button);
-    connect(button, &QObject::destroyed, this, [this, button] { std::erase(FButtons, button); });
+    GuardedConnect(button, &QObject::destroyed, this, [this, button] { std::erase(FButtons, button); });
     return button;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/UpDown.h"
 
+#include "platform/GuardedConnect.h"
+
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,8 +23,8 @@ TUpDown::TUpDown(QLineEdit *associate, int min, int max, QWidget *parent)
         b->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(b);
     }
-    connect(UpButton, &QToolButton::clicked, this, [this] { Click(true); });
-    connect(DownButton, &QToolButton::clicked, this, [this] { Click(false); });
+    GuardedConnect(UpButton, &QToolButton::clicked, this, [this] { Click(true); });
+    GuardedConnect(DownButton, &QToolButton::clicked, this, [this] { Click(false); });
 }
 
 int TUpDown::Position() const

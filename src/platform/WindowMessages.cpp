@@ -1,4 +1,5 @@
 #include "platform/WindowMessages.h"
+#include "platform/GuardedConnect.h"
 #include "platform/SingleInstance.h"
 
 #include <QDeadlineTimer>
@@ -81,7 +82,7 @@ bool PeerIsSameUser(qintptr descriptor)
 
 TMessageServer::TMessageServer()
 {
-    QObject::connect(&FServer, &QLocalServer::newConnection, &FServer, [this] { Accept(); });
+    GuardedConnect(&FServer, &QLocalServer::newConnection, &FServer, [this] { Accept(); });
 }
 
 TMessageServer::~TMessageServer() = default;
@@ -105,7 +106,7 @@ void TMessageServer::Accept()
             continue;
         }
         auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(socket, &QLocalSocket::readyRead, socket,
+        GuardedConnect(socket, &QLocalSocket::readyRead, socket,
                          [this, socket, buffer] { Receive(socket, *buffer); });
         if (socket->bytesAvailable() > 0)
             Receive(socket, *buffer);

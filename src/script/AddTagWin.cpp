@@ -1,9 +1,9 @@
 #include "script/AddTagWin.h"
 
-#include "platform/ActionList.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
 #include "platform/TStringList.h"
@@ -91,12 +91,12 @@ void TAddTagForm::FormCreate()
     ReadOptions();
     CreateKeys();
 
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
-    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
-    connect(PositionButtons, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
+    GuardedConnect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    GuardedConnect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
+    GuardedConnect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    GuardedConnect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
+    GuardedConnect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
+    GuardedConnect(PositionButtons, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
 }
 
 void TAddTagForm::CreateToolBar()
@@ -179,7 +179,7 @@ void TAddTagForm::CreateKeys()
     const auto key = [this](QKeySequence sequence, std::function<void()> run) {
         auto *shortcut = new QShortcut(sequence, this);
         shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, [run] { TAction::RunGuarded(run); });
+        GuardedConnect(shortcut, &QShortcut::activated, this, run);
     };
     const auto add = [this] {
         if (ToolButton1->isEnabled()) ToolButton1Click();

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TIniFile.h"
 #include "platform/TRegistry.h"
@@ -62,8 +63,8 @@ TFIL_Form::TFIL_Form(TMainForm *owner) : QDialog(owner), Main(owner)
     layout->addWidget(GroupBox1);
     layout->addWidget(ToolBar1);
 
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
     FormCreate();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FieldText.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TIniFile.h"
 #include "platform/ToolBar.h"
 #include "script/InsListFiles.h"
@@ -175,11 +176,11 @@ void TInsListEditor::CreateComponents()
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
 
-    connect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
-    connect(Edit7, &QLineEdit::textChanged, this, [this] { Edit7Change(); });
-    connect(Edit8, &QLineEdit::textChanged, this, [this] { Edit7Change(); });
-    connect(Edit5, &QLineEdit::textChanged, this, [this] { Edit5Change(); });
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] {
+    GuardedConnect(ComboBox1, &QComboBox::editTextChanged, this, [this] { ComboBox1Change(); });
+    GuardedConnect(Edit7, &QLineEdit::textChanged, this, [this] { Edit7Change(); });
+    GuardedConnect(Edit8, &QLineEdit::textChanged, this, [this] { Edit7Change(); });
+    GuardedConnect(Edit5, &QLineEdit::textChanged, this, [this] { Edit5Change(); });
+    GuardedConnect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] {
         const QList<QTreeWidgetItem *> selected = ListView1->selectedItems();
         if (!selected.isEmpty()) ListView1SelectItem(selected.first());
     });
@@ -194,11 +195,11 @@ void TInsListEditor::CreatePresetMenu()
     for (QAction *mode : {Replacemode1, Insertmode1}) mode->setCheckable(true);
     Replacemode1->setChecked(true);
     // The menu flips a checkable item by itself; the handlers do the flipping, so it is undone first.
-    connect(Replacemode1, &QAction::triggered, this, [this](bool checked) {
+    GuardedConnect(Replacemode1, &QAction::triggered, this, [this](bool checked) {
         Replacemode1->setChecked(!checked);
         Replacemode1Click();
     });
-    connect(Insertmode1, &QAction::triggered, this, [this](bool checked) {
+    GuardedConnect(Insertmode1, &QAction::triggered, this, [this](bool checked) {
         Insertmode1->setChecked(!checked);
         Insertmode1Click();
     });
@@ -217,7 +218,7 @@ void TInsListEditor::CreatePresetMenu()
         }
         QMenu *menu = group ? group : PopupMenu4;
         const AnsiString token = p.Token, caption = p.Caption;
-        connect(menu->addAction(p.MenuCaption), &QAction::triggered, this,
+        GuardedConnect(menu->addAction(p.MenuCaption), &QAction::triggered, this,
                 [this, token, caption] { PresetClick(token, caption); });
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
 #include "platform/ToolBar.h"
@@ -55,6 +56,12 @@ bool SameFile(const AnsiString &a, const AnsiString &b)
     std::error_code error;
     return std::filesystem::equivalent(QFile::encodeName(ToQPath(a)).toStdString(),
                                        QFile::encodeName(ToQPath(b)).toStdString(), error);
+}
+
+// A line of the run's summary: the file, what went wrong and the system's reason.
+AnsiString FailureText(const AnsiString &path, const AnsiString &what, const AnsiString &reason)
+{
+    return PathInMessage(path) + " (" + what + ")" + (reason.empty() ? AnsiString() : ": " + reason);
 }
 
 AnsiString DetailsText(const QFileInfo &info)
@@ -126,9 +133,9 @@ void TForm_ReConvertKAS::CreateSourceGroup(QVBoxLayout *layout)
     FileListBox1->setToolTip("Select all (Ctrl+A), invert selection (Ctrl+I)");
     FileListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
-    SelectAll1 = PopupMenu1->addAction("Select all", this, [this] { SelectAll1Click(); });
+    SelectAll1 = PopupMenu1->addAction("Select all", this, Guarded([this] { SelectAll1Click(); }));
     SelectAll1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    Invertselection1 = PopupMenu1->addAction("Invert selection", this, [this] { Invertselection1Click(); });
+    Invertselection1 = PopupMenu1->addAction("Invert selection", this, Guarded([this] { Invertselection1Click(); }));
     Invertselection1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     for (QAction *a : {SelectAll1, Invertselection1}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -140,17 +147,17 @@ void TForm_ReConvertKAS::CreateSourceGroup(QVBoxLayout *layout)
     grid->addWidget(FileListBox1, 1, 1);
     layout->addWidget(group, 1);
 
-    connect(FileListBox1, &QWidget::customContextMenuRequested, this,
+    GuardedConnect(FileListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(FileListBox1->viewport()->mapToGlobal(at)); });
-    connect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] { FileListBox1Click(); });
-    connect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+    GuardedConnect(FileListBox1, &QListWidget::itemSelectionChanged, this, [this] { FileListBox1Click(); });
+    GuardedConnect(DirectoryListBox1, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         SetDirectory(FromQPath(item->data(Qt::UserRole).toString()));
     });
-    connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+    GuardedConnect(FilterComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         FillFileList();
         UpdateSelectionState();
     });
-    connect(DriveComboBox1, &QComboBox::activated, this,
+    GuardedConnect(DriveComboBox1, &QComboBox::activated, this,
             [this] { SetDirectory(FromQPath(DriveComboBox1->currentText())); });
 }
 
@@ -183,7 +190,7 @@ void TForm_ReConvertKAS::CreateOptionGroup(QVBoxLayout *layout)
     CheckListBox1->setFixedHeight(CheckListBox1->sizeHintForRow(0) * 2 + 6);
     box->addWidget(CheckListBox1);
     layout->addWidget(GroupBox3);
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    GuardedConnect(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
 }
 
 void TForm_ReConvertKAS::CreateProgressPanel(QVBoxLayout *layout)
@@ -337,8 +344,10 @@ void TForm_ReConvertKAS::ToolButton3Click()
 bool TForm_ReConvertKAS::MakeDestination(const AnsiString &folder)
 {
     if (IsFolder(folder)) return true;
-    if (!QDir().mkdir(ToQPath(folder)))
-        MessageBox(this, "Cannot create \"" + PathInMessage(folder) + "\" directory.", Caption, MB_OK | MB_ICONINFORMATION);
+    std::error_code error;
+    if (!std::filesystem::create_directory(QFile::encodeName(ToQPath(folder)).toStdString(), error) || error)
+        MessageBox(this, WithReason("Cannot create \"" + PathInMessage(folder) + "\" directory.", error.message()),
+                   Caption, MB_OK | MB_ICONINFORMATION);
     return IsFolder(folder);
 }
 
@@ -379,17 +388,21 @@ bool TForm_ReConvertKAS::ConvertEntry(const AnsiString &name, const AnsiString &
     switch (result.Status) {
     case ConvertFileResult::Converted: return true;
     case ConvertFileResult::SourceMissing: return false;   // gone meanwhile: skipped silently
-    case ConvertFileResult::ReadFailed: failures.push_back(PathInMessage(source) + " (cannot be read)"); return false;
+    case ConvertFileResult::ReadFailed:
+        failures.push_back(FailureText(source, "cannot be read", result.ErrorText));
+        return false;
     case ConvertFileResult::OpenFailed:
-        MessageBox(this, "Error at opening the file \"" + PathInMessage(target) + "\"!", Caption, MB_OK | MB_ICONERROR);
-        failures.push_back(PathInMessage(target) + " (cannot be written)");
+        MessageBox(this, WithReason("Error at opening the file \"" + PathInMessage(target) + "\"!", result.ErrorText), Caption,
+                   MB_OK | MB_ICONERROR);
+        failures.push_back(FailureText(target, "cannot be written", result.ErrorText));
         return false;
     case ConvertFileResult::WriteFailed:
         MessageBox(this,
-                   "Error writing to the file (" + IntToStr(result.Expected) + "/" + IntToStr(result.Written) +
-                       "); file: \"KA_F_C\", line: 262.",
+                   WithReason("Error writing to the file (" + IntToStr(result.Expected) + "/" + IntToStr(result.Written) +
+                                  "); file: \"KA_F_C\", line: 262.",
+                              result.ErrorText),
                    Caption, MB_OK | MB_ICONWARNING);
-        failures.push_back(PathInMessage(target) + " (cannot be written)");
+        failures.push_back(FailureText(target, "cannot be written", result.ErrorText));
         return false;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "script/ScriptConverter.h"
 
 #include "common/CommandTexts.h"
+#include "platform/Files.h"
 #include "shell/DocumentFiles.h"
 #include "shell/HeaderTags.h"
 
@@ -112,26 +113,19 @@ ConvertFileResult ConvertScriptFile(const AnsiString &source, const AnsiString &
         if (stageDone) stageDone();
     };
     ConvertFileResult result;
-    QFile in(ToQPath(source));
-    if (!in.exists()) {
+    if (!QFile::exists(ToQPath(source))) {
         result.Status = ConvertFileResult::SourceMissing;
         return result;
     }
-    if (!in.open(QIODevice::ReadOnly)) {
-        result.Status = ConvertFileResult::ReadFailed;
-        return result;
-    }
-    const QByteArray bytes = in.readAll();
-    const bool readWhole = in.error() == QFileDevice::NoError;
-    in.close();
-    if (!readWhole) {
+    AnsiString bytes;
+    if (!ReadFileBytes(source, bytes, result.ErrorText)) {
         result.Status = ConvertFileResult::ReadFailed;
         return result;
     }
     stage();
 
     TStringList lines;
-    lines.SetText(AnsiString(bytes.constData(), size_t(bytes.size())));
+    lines.SetText(bytes);
     RefreshScriptTags(lines, options);
     stage();
     const AnsiString built = BuildConvertedText(lines, options);
@@ -142,6 +136,7 @@ ConvertFileResult ConvertScriptFile(const AnsiString &source, const AnsiString &
 
     const FileWriteResult written = WriteFileAtomically(target, out);
     stage();
+    result.ErrorText = written.ErrorText;
     if (!written.Opened) {
         result.Status = ConvertFileResult::OpenFailed;
         return result;

@@ -43,6 +43,7 @@ struct ConvertFileResult
     TStatus Status = Converted;
     long long Expected = 0;   // bytes of the converted text
     long long Written = 0;    // bytes that reached the target (0 when the target was left as it was)
+    AnsiString ErrorText;     // the system's reason when the source was not read or the target not written
     bool Loaded() const { return Status == Converted || Status == OpenFailed || Status == WriteFailed; }
 };
 

@@ -3,6 +3,7 @@
 #include "common/Utils.h"
 #include "platform/Files.h"
 #include "platform/Dialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/ToolBar.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentFiles.h"
@@ -73,7 +74,7 @@ TCS_Form::TCS_Form(TMainForm *owner) : QDialog(owner), Main(owner)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(ToolBar1);
     layout->addWidget(PageControl1, 1);
-    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
+    GuardedConnect(ListView1, &QTreeWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
     FormCreate();
 }
 

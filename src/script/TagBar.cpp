@@ -1,6 +1,6 @@
 // The tag bar of a script window and the add-tag dialog.
-#include "platform/ActionList.h"
 #include "platform/Dialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TStringList.h"
 #include "platform/ToolBar.h"
@@ -119,8 +119,8 @@ void TForm_Editor::ConnectTagBar()
     ToolButton27->OnClick = [this] { ToolButton27Click(); };
     ToolButton26->OnClick = [this] { ToolButton26Click(); };
     ToolButton31->OnClick = [this] { ToolButton30Click(); };
-    connect(ComboBox1, &QComboBox::activated, this, [this] { TAction::RunGuarded([this] { ComboBox1Change(); }); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { TAction::RunGuarded([this] { ComboBox2Change(); }); });
+    GuardedConnect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    GuardedConnect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(); });
 }
 
 void TForm_Editor::ToolButton25Click()

@@ -1,6 +1,7 @@
 #include "script/VarMan.h"
 
 #include "platform/Application.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
 #include "platform/ToolBar.h"
@@ -74,9 +75,9 @@ TVarManForm::TVarManForm(TMainForm *owner) : QDialog(owner), Main(owner)
         page->addWidget(ListViews[k]);
         PageControl1->addTab(TabSheets[k], AnalyzerKinds[size_t(k)].PageCaption);
     }
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { TabSheetEnter(page); });
+    GuardedConnect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { TabSheetEnter(page); });
     ListViews[5]->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListViews[5], &QWidget::customContextMenuRequested, this, [this] { TabSheet6ContextPopup(); });
+    GuardedConnect(ListViews[5], &QWidget::customContextMenuRequested, this, [this] { TabSheet6ContextPopup(); });
 
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetShowCaptions(true);
@@ -105,9 +106,9 @@ QTreeWidget *TVarManForm::CreateList(int kind)
     FitColumnsToCaptions(list);
     list->headerItem()->setIcon(colId, SortedColumnIcon());
     list->header()->setSectionsClickable(true);
-    connect(list->header(), &QHeaderView::sectionClicked, this,
+    GuardedConnect(list->header(), &QHeaderView::sectionClicked, this,
             [this, list](int column) { ListView1ColumnClick(list, column); });
-    connect(list, &QTreeWidget::currentItemChanged, this,
+    GuardedConnect(list, &QTreeWidget::currentItemChanged, this,
             [this, list](QTreeWidgetItem *item) { ListView1SelectItem(list, item); });
     return list;
 }

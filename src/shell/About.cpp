@@ -3,6 +3,7 @@
 #include "common/Utils.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TStringList.h"
 #include "platform/ToolBar.h"
@@ -128,8 +129,8 @@ TAboutBox::TAboutBox(TMainForm *owner) : QDialog(owner), Main(owner)
     Label4->installEventFilter(this);
     Label4->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->addAction("Copy link", this, [this] { Copylink1Click(); });
-    connect(Label4, &QWidget::customContextMenuRequested, this,
+    PopupMenu1->addAction("Copy link", this, Guarded([this] { Copylink1Click(); }));
+    GuardedConnect(Label4, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu1->popup(Label4->mapToGlobal(p)); });
 
     Memo1 = new QPlainTextEdit(this);
@@ -142,16 +143,16 @@ TAboutBox::TAboutBox(TMainForm *owner) : QDialog(owner), Main(owner)
     Memo1->setFont(fixed);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
     PopupMenu2 = new QMenu(this);
-    PopupMenu2->addAction("Copy", this, [this] { Copy1Click(); });
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
+    PopupMenu2->addAction("Copy", this, Guarded([this] { Copy1Click(); }));
+    GuardedConnect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu2->popup(Memo1->mapToGlobal(p)); });
 
     ToolBar1 = DialogToolBar(this);
     ContactsMenu = new QMenu(this);
-    MailtoVelmora1 = ContactsMenu->addAction("Mail to \"Velmora\" team", this, [this] { MailtoVelmora1Click(); });
-    MailtoQUILauthor1 = ContactsMenu->addAction("Mail to Quillet author", this, [this] { MailtoQUILauthor1Click(); });
-    NewQuilletversion1 = ContactsMenu->addAction("Load new Quillet", this, [this] { NewQuilletversion1Click(); });
-    LoadKAShelp1 = ContactsMenu->addAction("Load KAS help", this, [this] { LoadKAShelp1Click(); });
+    MailtoVelmora1 = ContactsMenu->addAction("Mail to \"Velmora\" team", this, Guarded([this] { MailtoVelmora1Click(); }));
+    MailtoQUILauthor1 = ContactsMenu->addAction("Mail to Quillet author", this, Guarded([this] { MailtoQUILauthor1Click(); }));
+    NewQuilletversion1 = ContactsMenu->addAction("Load new Quillet", this, Guarded([this] { NewQuilletversion1Click(); }));
+    LoadKAShelp1 = ContactsMenu->addAction("Load KAS help", this, Guarded([this] { LoadKAShelp1Click(); }));
     LoadKAShelp1->setVisible(false);
     ToolButton1 = DialogButton(ToolBar1, "Contacts...", "Contacts", QStyle::SP_MessageBoxInformation);
     ToolButton1->setMenu(ContactsMenu);

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/RegistryStore.h"
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "platform/SettingsFile.h"
 #include "platform/Shell.h"
 #include "platform/SingleInstance.h"
@@ -230,7 +231,7 @@ void TMainForm::CreateComponents()
     MdiArea->setObjectName("MdiArea");
     MdiArea->setBackground(QColor(0x80, 0x80, 0x80));
     MdiArea->installEventFilter(this);
-    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { ActionList1Update(); });
+    GuardedConnect(MdiArea, &QMdiArea::subWindowActivated, this, [this] { ActionList1Update(); });
 
     TabSet1 = new QTabBar;
     TabSet1->setObjectName("TabSet1");
@@ -240,11 +241,11 @@ void TMainForm::CreateComponents()
     TabSet1->setUsesScrollButtons(true);
     TabSet1->setContextMenuPolicy(Qt::CustomContextMenu);
     TabSet1->hide();
-    connect(TabSet1, &QTabBar::tabBarClicked, this, [this](int index) {
+    GuardedConnect(TabSet1, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0) TabSet1->setCurrentIndex(index);
         TabSet1Click();
     });
-    connect(TabSet1, &QTabBar::customContextMenuRequested, this, [this](const QPoint &at) {
+    GuardedConnect(TabSet1, &QTabBar::customContextMenuRequested, this, [this](const QPoint &at) {
         if (TabSetPopupMenu) TabSetPopupMenu->popup(TabSet1->mapToGlobal(at));
     });
 
@@ -443,7 +444,7 @@ void TMainForm::CreateMenus()
 
     Window1 = MainMenu1->addMenu("&Window");
     Window1->setObjectName("Window1");
-    connect(Window1, &QMenu::aboutToShow, this, &TMainForm::RefreshWindowMenu);
+    GuardedConnect(Window1, &QMenu::aboutToShow, this, &TMainForm::RefreshWindowMenu);
     RefreshWindowMenu();
 
     Help1 = MainMenu1->addMenu("&Help");
@@ -459,7 +460,7 @@ void TMainForm::CreateMenus()
     // The menu item has its own caption; it runs the action.
     QAction *about = Help1->addAction("About \"Quillet\"...");
     about->setStatusTip(HelpAbout1->statusTip());
-    connect(about, &QAction::triggered, this, [this] { TAction::RunGuarded([this] { HelpAbout1->Execute(); }); });
+    GuardedConnect(about, &QAction::triggered, this, [this] { HelpAbout1->Execute(); });
     connect(HelpAbout1, &QAction::enabledChanged, about, &QAction::setEnabled);
     about->setEnabled(HelpAbout1->isEnabled());
 
@@ -514,7 +515,7 @@ void TMainForm::RefreshWindowMenu()
         QAction *item = Window1->addAction(QString("%1 %2").arg(i + 1).arg(LiteralMenuCaption(window->windowTitle())));
         item->setCheckable(true);
         item->setChecked(window == active);
-        connect(item, &QAction::triggered, this, [this, window] {
+        GuardedConnect(item, &QAction::triggered, this, [this, window] {
             if (MdiArea->subWindowList().contains(window)) MdiArea->setActiveSubWindow(window);
         });
     }
@@ -987,7 +988,7 @@ void TMainForm::AddReopenEntry(QMenu *menu, const AnsiString &path, int position
     auto *entry = new QAction(LiteralMenuCaption(ToQPath(path)), menu);   // the caption is exactly the path
     entry->setData(ToQPath(path));
     entry->setStatusTip("Reopen: " + ToQPath(path));
-    connect(entry, &QAction::triggered, this, [this, entry] { ReOpenItemsClick(entry); });
+    GuardedConnect(entry, &QAction::triggered, this, [this, entry] { ReOpenItemsClick(entry); });
     const QList<QAction *> entries = menu->actions();
     if (position >= 0 && position < entries.size())
         menu->insertAction(entries[position], entry);

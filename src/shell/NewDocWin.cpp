@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/ToolBar.h"
 #include "shell/DocumentCommands.h"
 #include "shell/DocumentFiles.h"
@@ -243,12 +244,12 @@ TNewDocForm::TNewDocForm(TMainForm *owner) : QDialog(owner), Main(owner)
     layout->addWidget(ToolBar1);
     layout->addWidget(PageControl1, 1);
 
-    connect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
-    connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
-    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
+    GuardedConnect(ListView1, &QListWidget::itemSelectionChanged, this, [this] { ListView1SelectItem(); });
+    GuardedConnect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] { ListBox1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    GuardedConnect(ListBox1, &QListWidget::itemDoubleClicked, this, [this] { ToolButton1Click(); });
+    GuardedConnect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(); });
     FormCreate();
 }
 

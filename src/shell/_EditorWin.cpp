@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 
 #include "platform/Dialogs.h"
+#include "platform/GuardedConnect.h"
 #include "platform/StatusBar.h"
 #include "platform/TRegistry.h"
 #include "platform/TStringGrid.h"
@@ -90,7 +91,7 @@ TForm_Editor::TForm_Editor(TMainForm *owner) : QMdiSubWindow(nullptr), Main(owne
     setObjectName("Form_Editor");
     CreateComponents();
     if (Main && Main->MdiArea) Main->MdiArea->addSubWindow(this);
-    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
+    GuardedConnect(this, &QMdiSubWindow::aboutToActivate, this, [this] { FormActivate(); });
     FormCreate();
 }
 
@@ -145,19 +146,19 @@ void TForm_Editor::CreateTextPane()
     if (Main && Main->PopupMenu2) Memo1->SetPopupMenu(Main->PopupMenu2);
 
     // The pane outlives this window's own part: its teardown may move the focus and fire these.
-    connect(Memo1, &TSynMemo::OnChange, &TextPaneContext, [this] { Memo1Change(); });
-    connect(Memo1, &TSynMemo::OnKeyDown, &TextPaneContext, [this](int &key, Qt::KeyboardModifiers shift) { Memo1KeyDown(key, shift); });
-    connect(Memo1, &TSynMemo::OnKeyUp, &TextPaneContext, [this](int &key, Qt::KeyboardModifiers shift) { Memo1KeyDown(key, shift); });
-    connect(Memo1, &TSynMemo::OnKeyPress, &TextPaneContext, [this](char &key) { Memo1KeyPress(key); });
-    connect(Memo1, &TSynMemo::OnMouseDown, &TextPaneContext, [this] { Memo1MouseDown(); });
-    connect(Memo1, &TSynMemo::OnMouseUp, &TextPaneContext, [this] { Memo1MouseDown(); });
-    connect(Memo1, &TSynMemo::OnClick, &TextPaneContext, [this] { Memo1Click(); });
-    connect(Memo1, &TSynMemo::OnEnter, &TextPaneContext, [this] { Memo1Click(); });
+    GuardedConnect(Memo1, &TSynMemo::OnChange, &TextPaneContext, [this] { Memo1Change(); });
+    GuardedConnect(Memo1, &TSynMemo::OnKeyDown, &TextPaneContext, [this](int &key, Qt::KeyboardModifiers shift) { Memo1KeyDown(key, shift); });
+    GuardedConnect(Memo1, &TSynMemo::OnKeyUp, &TextPaneContext, [this](int &key, Qt::KeyboardModifiers shift) { Memo1KeyDown(key, shift); });
+    GuardedConnect(Memo1, &TSynMemo::OnKeyPress, &TextPaneContext, [this](char &key) { Memo1KeyPress(key); });
+    GuardedConnect(Memo1, &TSynMemo::OnMouseDown, &TextPaneContext, [this] { Memo1MouseDown(); });
+    GuardedConnect(Memo1, &TSynMemo::OnMouseUp, &TextPaneContext, [this] { Memo1MouseDown(); });
+    GuardedConnect(Memo1, &TSynMemo::OnClick, &TextPaneContext, [this] { Memo1Click(); });
+    GuardedConnect(Memo1, &TSynMemo::OnEnter, &TextPaneContext, [this] { Memo1Click(); });
     // Caret moves by program (search, go to) keep the figures right as well.
-    connect(Memo1, &TSynMemo::OnStatusChange, &TextPaneContext, [this] { RefreshTextStatus(); });
-    connect(Memo1, &TSynMemo::OnGutterClick, &TextPaneContext,
+    GuardedConnect(Memo1, &TSynMemo::OnStatusChange, &TextPaneContext, [this] { RefreshTextStatus(); });
+    GuardedConnect(Memo1, &TSynMemo::OnGutterClick, &TextPaneContext,
             [this](Qt::MouseButton button, int x, int y, int line) { Memo1GutterClick(button, x, y, line); });
-    connect(Memo1, &TSynMemo::OnMouseMove, &TextPaneContext,
+    GuardedConnect(Memo1, &TSynMemo::OnMouseMove, &TextPaneContext,
             [this](Qt::KeyboardModifiers shift, int x, int y) { Memo1MouseMove(shift, x, y); });
 }
 
@@ -190,7 +191,7 @@ void TForm_Editor::CreateTablePane()
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     layout->addWidget(Splitter1);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { WantedCellEditorHeight = Memo2->height(); });
+    GuardedConnect(Splitter1, &QSplitter::splitterMoved, this, [this] { WantedCellEditorHeight = Memo2->height(); });
     Splitter1->installEventFilter(this);
     StringGridPanel->hide();
 }
@@ -283,7 +284,7 @@ void TForm_Editor::CreateMenus()
     Createbookmark1 = PopupMenu1->addAction("Create bookmark");
     Createbookmark1->setObjectName("Createbookmark1");
     Createbookmark1->setData(0);
-    connect(Createbookmark1, &QAction::triggered, this, [this] { Createbookmark1Click(); });
+    GuardedConnect(Createbookmark1, &QAction::triggered, this, [this] { Createbookmark1Click(); });
 
     auto radio = [](QMenu *menu, QActionGroup *group, const char *name, const char *caption) {
         QAction *item = menu->addAction(caption);
@@ -308,9 +309,9 @@ void TForm_Editor::CreateMenus()
         item->setShortcutContext(Qt::WidgetShortcut);
     }
     Normal1->setChecked(true);
-    connect(Normal1, &QAction::triggered, this, [this] { Normal1Click(); });
-    connect(Column1, &QAction::triggered, this, [this] { Column1Click(); });
-    connect(Line1, &QAction::triggered, this, [this] { Line1Click(); });
+    GuardedConnect(Normal1, &QAction::triggered, this, [this] { Normal1Click(); });
+    GuardedConnect(Column1, &QAction::triggered, this, [this] { Column1Click(); });
+    GuardedConnect(Line1, &QAction::triggered, this, [this] { Line1Click(); });
 
     PopupMenu6 = new QMenu(this);
     PopupMenu6->setObjectName("PopupMenu6");
@@ -323,7 +324,7 @@ void TForm_Editor::CreateMenus()
     PopupMenu7->setObjectName("PopupMenu7");
     auto *widths = new QActionGroup(PopupMenu7);
     TabsOFF1 = radio(PopupMenu7, widths, "TabsOFF1", "Tabs OFF");
-    connect(TabsOFF1, &QAction::triggered, this, [this] { TabsOFF1Click(); });
+    GuardedConnect(TabsOFF1, &QAction::triggered, this, [this] { TabsOFF1Click(); });
     PopupMenu7->addSeparator();
     for (int width = 2; width <= 10; ++width) {
         const AnsiString name = "TAB" + IntToStr(width) + "symbols1";
@@ -331,7 +332,7 @@ void TForm_Editor::CreateMenus()
         QAction *item = radio(PopupMenu7, widths, name.c_str(), caption.c_str());
         item->setData(width);
         TABsymbols[width - 2] = item;
-        connect(item, &QAction::triggered, this, [this, item] { TAB2symbols1Click(item); });
+        GuardedConnect(item, &QAction::triggered, this, [this, item] { TAB2symbols1Click(item); });
     }
 
     PopupMenu3 = new QMenu(this);
@@ -455,10 +456,10 @@ void TForm_Editor::LayOutTextStatusBar()
         b->raise();
     }
     StatusBar1->Panels[8].SetText(IntToStr(Memo1->TabWidth()));
-    connect(HighlighterButton, &QToolButton::clicked, this, [this] { StatusBarButton1Click(); });
-    connect(SelectionModeButton, &QToolButton::clicked, this, [this] { StatusBarButton2Click(); });
-    connect(EditModeButton, &QToolButton::clicked, this, [this] { StatusBarButton3Click(); });
-    connect(TabWidthButton, &QToolButton::clicked, this, [this] { StatusBarButton4Click(); });
+    GuardedConnect(HighlighterButton, &QToolButton::clicked, this, [this] { StatusBarButton1Click(); });
+    GuardedConnect(SelectionModeButton, &QToolButton::clicked, this, [this] { StatusBarButton2Click(); });
+    GuardedConnect(EditModeButton, &QToolButton::clicked, this, [this] { StatusBarButton3Click(); });
+    GuardedConnect(TabWidthButton, &QToolButton::clicked, this, [this] { StatusBarButton4Click(); });
     StatusBar1->Panels[7].SetWidth(total + 8);
     ModifiedMarker = CreateMarker(StatusBar1, StatusBar1->PanelRect(9).left() + 3, Main ? Main->Image1 : QPixmap());
 }
@@ -470,7 +471,7 @@ void TForm_Editor::LayOutTableStatusBar()
     const int left = StatusBar2->PanelRect(10).left();
     GridPropertiesButton->move(left + 3, 2);
     GridPropertiesButton->raise();
-    connect(GridPropertiesButton, &QToolButton::clicked, this, [this] { StatusBarButton5Click(); });
+    GuardedConnect(GridPropertiesButton, &QToolButton::clicked, this, [this] { StatusBarButton5Click(); });
     ModifiedMarker = CreateMarker(StatusBar2, left + GridPropertiesButton->width() + 13, Main ? Main->Image1 : QPixmap());
 }
 
@@ -712,13 +713,13 @@ void TForm_Editor::AddBookmark()
         DeleteAllItem = PopupMenu1->addAction("Delete all bookmarks");
         DeleteAllItem->setObjectName("DeleteAllMenu");
         DeleteAllItem->setData(5);   // image index
-        connect(DeleteAllItem, &QAction::triggered, this, [this] { DeleteAllMenuClick(); });
+        GuardedConnect(DeleteAllItem, &QAction::triggered, this, [this] { DeleteAllMenuClick(); });
         BookmarkSeparator = PopupMenu1->addSeparator();
     }
     QAction *item = PopupMenu1->addAction(LiteralMenuCaption(ToQ(BookmarkCaption(Memo1->Lines.Strings(line - 1), line))));
     item->setData(number);
     item->setProperty("ImageIndex", BookmarkItemImage);
-    connect(item, &QAction::triggered, this, [this, item] { BookmarkMenuClick(item); });
+    GuardedConnect(item, &QAction::triggered, this, [this, item] { BookmarkMenuClick(item); });
 }
 
 void TForm_Editor::DeleteBookmarkOnCaretLine()

@@ -1,5 +1,7 @@
 #include "synedit/SynCompletionProposal.h"
 
+#include "platform/GuardedConnect.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
@@ -95,7 +97,7 @@ TSynCompletionEditor &TSynCompletionEditor::operator=(TSynMemo *memo)
 TSynCompletionProposal::TSynCompletionProposal()
 {
     Timer.setSingleShot(true);
-    connect(&Timer, &QTimer::timeout, this, [this] { ActivateCompletion(); });
+    GuardedConnect(&Timer, &QTimer::timeout, this, [this] { ActivateCompletion(); });
 }
 
 TSynCompletionProposal::~TSynCompletionProposal()
@@ -111,7 +113,7 @@ void TSynCompletionProposal::Attach(TSynMemo *memo)
     if (!memo) return;
     memo->installEventFilter(this);
     // A pane destroyed while the window is open takes the window with it.
-    connect(memo, &TSynMemo::OnDestroying, this, [this] {
+    GuardedConnect(memo, &TSynMemo::OnDestroying, this, [this] {
         Detach();
         CloseForm();
     });
@@ -220,7 +222,7 @@ bool TSynCompletionProposal::HandleKey(QKeyEvent *e)
             // The entry goes in first; the character then follows it into the pane.
             CompleteSelected(e->modifiers(), typed);
         } else {
-            QTimer::singleShot(0, this, [this] { FollowTyping(); });
+            QTimer::singleShot(0, this, Guarded([this] { FollowTyping(); }));
         }
     } else if (IsShortCut(e)) {
         Timer.stop();
@@ -395,11 +397,11 @@ void TSynCompletionProposal::CreateForm()
         Grip = new QSizeGrip(frame);
         layout->addWidget(Grip, 0, Qt::AlignBottom | Qt::AlignRight);
     }
-    connect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    GuardedConnect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = List->row(item);
         if (row >= 0 && OnChange) OnChange(this, row);
     });
-    connect(List, &QListWidget::itemDoubleClicked, this, [this] { CompleteSelected(); });
+    GuardedConnect(List, &QListWidget::itemDoubleClicked, this, [this] { CompleteSelected(); });
     FormWindow = frame;
 }
 

@@ -1,6 +1,8 @@
 #include "synedit/SynLexerAdapter.h"
 #include "synedit/SynMemo.h"
 
+#include "platform/GuardedConnect.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <QEvent>
 #include <QFontDatabase>
@@ -54,15 +56,15 @@ TSynLexerAdapter::TSynLexerAdapter(TSynCustomHighlighter *highlighter, QObject *
         const TSynIdentChars chars = highlighter->GetIdentChars();
         for (int c = 1; c < 256; ++c)
             if (chars.test(size_t(c))) fWordChars.append(char(c));
-        connect(highlighter, &TSynCustomHighlighter::HighlightChanged, this,
+        GuardedConnect(highlighter, &TSynCustomHighlighter::HighlightChanged, this,
                 &TSynLexerAdapter::HighlighterChanged);
-        connect(highlighter, &QObject::destroyed, this, &TSynLexerAdapter::HighlighterDestroyed);
+        GuardedConnect(highlighter, &QObject::destroyed, this, &TSynLexerAdapter::HighlighterDestroyed);
     }
     fStyledEnabled = Highlighting();
     fLinesIndependent = highlighter && StartsEveryLineAfresh(*highlighter);
     fGapTimer.setSingleShot(true);
     fGapTimer.setInterval(0);
-    connect(&fGapTimer, &QTimer::timeout, this, &TSynLexerAdapter::StyleGapSlice);
+    GuardedConnect(&fGapTimer, &QTimer::timeout, this, &TSynLexerAdapter::StyleGapSlice);
     ApplyStyles();
 }
 
@@ -192,8 +194,8 @@ void TSynLexerAdapter::setEditor(QsciScintilla *newEditor)
     }
     QsciLexerCustom::setEditor(newEditor);
     if (newEditor) {
-        connect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
-        if (auto *pane = qobject_cast<TSynMemo *>(newEditor)) connect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
+        GuardedConnect(newEditor, &QsciScintillaBase::SCN_MODIFIED, this, &TSynLexerAdapter::TextModified);
+        if (auto *pane = qobject_cast<TSynMemo *>(newEditor)) GuardedConnect(pane, &TSynMemo::OnTextLoaded, this, &TSynLexerAdapter::TextLoaded);
         newEditor->viewport()->installEventFilter(this);
         RestyleAll();   // whatever states and styles the text carries are not ours
     }

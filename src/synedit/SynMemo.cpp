@@ -3,6 +3,7 @@
 #include "synedit/SynLexerAdapter.h"
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
+#include "platform/GuardedConnect.h"
 #include "platform/TStringList.h"
 #include "platform/TextLines.h"
 
@@ -133,10 +134,10 @@ TSynMemo::TSynMemo(QWidget *parent) : QsciScintilla(parent)
     setMarginWidth(4, 0);
     markerDefine(QsciScintilla::Invisible, HiddenMarker);
 
-    connect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynMemo::HandleModified);
+    GuardedConnect(this, &QsciScintillaBase::SCN_MODIFIED, this, &TSynMemo::HandleModified);
     // The component announces changes before making them; the pane tells of them made.
     SendScintilla(SCI_SETMODEVENTMASK, (unsigned long)TSynMemoChanges::QuietMask(SendScintilla(SCI_GETMODEVENTMASK)));
-    connect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
+    GuardedConnect(this, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int updated) {
         if (updated & (SC_UPDATE_SELECTION | SC_UPDATE_CONTENT)) {
             PendingStatus = true;
             if (GuardDepth == 0) FlushNotifications();
@@ -266,7 +267,7 @@ void TSynMemo::ReplaceRangesAsIs(const std::vector<TReplacement> &ranges)
     if (std::all_of(ranges.begin(), ranges.end(), [](const TReplacement &r) { return r.Start >= r.End && r.Bytes.empty(); }))
         return;
     if (!WatchingReplays) {
-        connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        GuardedConnect(this, &QsciScintillaBase::SCN_MODIFIED, this,
                 [this](int position, int type, const char *, int, int, int, int, int, int token, int) {
                     ReplaySpan(position, type, token);
                 });
@@ -571,7 +572,7 @@ void TSynMemo::ScheduleFlush()
 {
     if (FlushScheduled) return;
     FlushScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { FlushNotifications(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, Guarded([this] { FlushNotifications(); }), Qt::QueuedConnection);
 }
 
 void TSynMemo::FlushNotifications()
@@ -1779,7 +1780,7 @@ void TSynMemo::SetPopupMenu(QMenu *menu)
     setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
     disconnect(this, &QWidget::customContextMenuRequested, nullptr, nullptr);
     if (menu)
-        connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        GuardedConnect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
             if (Popup) Popup->popup(mapToGlobal(p));
         });
 }

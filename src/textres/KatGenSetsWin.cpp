@@ -1,6 +1,7 @@
 #include "textres/KatGenSetsWin.h"
 
 #include "common/Utils.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/TRegistry.h"
 #include "platform/TStringGrid.h"
@@ -150,17 +151,17 @@ void TKATGenSetsForm::CreateComponents()
     ToolButton3->OnClick = [this] { ToolButton3Click(); };
     ToolButton4->OnClick = [this] { ToolButton4Click(); };
     ToolButton5->OnClick = [this] { ToolButton5Click(); };
-    connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
-    connect(StringGrid1, &TStringGrid::OnSelectCell, this,
+    GuardedConnect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+    GuardedConnect(StringGrid1, &TStringGrid::OnSelectCell, this,
             [this](int col, int row, bool &) { StringGrid1SelectCell(col, row); });
-    connect(StringGrid2, &TStringGrid::OnSelectCell, this,
+    GuardedConnect(StringGrid2, &TStringGrid::OnSelectCell, this,
             [this](int col, int row, bool &) { StringGrid2SelectCell(col, row); });
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
-    connect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(UpButton, &QToolButton::clicked, this, [this] { SetUpDownPosition(Position + 1); });
-    connect(DownButton, &QToolButton::clicked, this, [this] { SetUpDownPosition(Position - 1); });
-    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
+    GuardedConnect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
+    GuardedConnect(ComboBox2, &QComboBox::currentIndexChanged, this, [this] { ComboBox2Change(); });
+    GuardedConnect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
+    GuardedConnect(UpButton, &QToolButton::clicked, this, [this] { SetUpDownPosition(Position + 1); });
+    GuardedConnect(DownButton, &QToolButton::clicked, this, [this] { SetUpDownPosition(Position - 1); });
+    GuardedConnect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
 }
 
 void TKATGenSetsForm::FormCreate()

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
 #include "platform/TRegistry.h"
@@ -122,8 +123,8 @@ void TREKATForm::CreateComponents()
     ToolButton2->OnClick = [this] { ToolButton2Click(); };
     ToolButton3->OnClick = [this] { ToolButton3Click(); };
     ToolButton9->OnClick = [this] { ToolButton9Click(); };
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
+    GuardedConnect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
+    GuardedConnect(CheckListBox1, &QListWidget::itemChanged, this, [this] { CheckListBox1Click(); });
 }
 
 void TREKATForm::FormCreate()

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
 #include "platform/Files.h"
+#include "platform/GuardedConnect.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
 #include "platform/TRegistry.h"
@@ -200,12 +201,12 @@ void TTxtResMan::CreateComponents()
     ToolButton7->OnClick = [this] { ToolButton7Click(); };
     ToolButton10->OnClick = [this] { ToolButton10Click(); };
     ToolButton4->OnClick = [this] { ToolButton4Click(); };
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
+    GuardedConnect(ListBox1, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) ListBox1Click();
     });
     // A click on the current item selects its text in the script again.
-    connect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
+    GuardedConnect(ListBox1, &QListWidget::itemClicked, this, [this] { ListBox1Click(); });
+    GuardedConnect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
 }
 
 void TTxtResMan::CreateMenus()
@@ -240,7 +241,7 @@ void TTxtResMan::CreateMenus()
 
     // Menu items report a failure in the error box, as every event handler does.
     const auto guarded = [this](QAction *item, void (TTxtResMan::*handler)(), const char *name) {
-        connect(item, &QAction::triggered, this, [this, handler, name] {
+        GuardedConnect(item, &QAction::triggered, this, [this, handler, name] {
             try {
                 (this->*handler)();
             } catch (const std::exception &e) {
@@ -248,17 +249,17 @@ void TTxtResMan::CreateMenus()
             }
         });
     };
-    connect(Toseparatethemessages1, &QAction::triggered, this, [this] { Toseparatethemessages1Click(); });
-    connect(RightArrange, &QAction::triggered, this, [this] { RightArrangeClick(); });
-    connect(KATsetup1, &QAction::triggered, this, [this] { KATsetup1Click(); });
-    connect(SelectAll1, &QAction::triggered, this, [this] { SetAllChecks(ccSelect); });
-    connect(UnselectAll1, &QAction::triggered, this, [this] { SetAllChecks(ccUnselect); });
-    connect(InvertSelection1, &QAction::triggered, this, [this] { SetAllChecks(ccInvert); });
+    GuardedConnect(Toseparatethemessages1, &QAction::triggered, this, [this] { Toseparatethemessages1Click(); });
+    GuardedConnect(RightArrange, &QAction::triggered, this, [this] { RightArrangeClick(); });
+    GuardedConnect(KATsetup1, &QAction::triggered, this, [this] { KATsetup1Click(); });
+    GuardedConnect(SelectAll1, &QAction::triggered, this, [this] { SetAllChecks(ccSelect); });
+    GuardedConnect(UnselectAll1, &QAction::triggered, this, [this] { SetAllChecks(ccUnselect); });
+    GuardedConnect(InvertSelection1, &QAction::triggered, this, [this] { SetAllChecks(ccInvert); });
     guarded(Exportchangesincurrentdocument1, &TTxtResMan::Exportchangesincurrentdocument1Click,
             "TTxtResMan::Exportchangesincurrentdocument1Click");
     guarded(ExportchangesinKATdocument1, &TTxtResMan::ExportchangesinKATdocument1Click,
             "TTxtResMan::ExportchangesinKATdocument1Click");
-    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+    GuardedConnect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(p)); });
 }
 
@@ -655,21 +656,20 @@ void TTxtResMan::DeleteOldKatFile(const AnsiString &katPath)
                    FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
 }
 
-// Creates the KAT file with one empty row when it does not exist.
+// Creates the KAT file with one empty row when it does not exist. It is made whole or not at all,
+// so a failed write leaves no file (nothing of the row reached it).
 void TTxtResMan::SeedKatFile(const AnsiString &katPath, int line)
 {
     if (FileExists(katPath)) return;
-    QFile file(ToQPath(katPath));
-    if (!file.open(QIODevice::ReadWrite)) {
-        MessageBox(this, WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", FromQ(file.errorString())),
+    const FileWriteResult written = WriteFileSafely(katPath, "\t\t\r\n");
+    if (!written.Opened) {
+        MessageBox(this, WithReason("Error at creating file \"" + PathInMessage(katPath) + "\"!", written.ErrorText),
                    FromQ(windowTitle()), MB_OK | MB_ICONSTOP);
         return;
     }
-    const qint64 written = file.write("\t\t\r\n", 4);
-    if (written != 4)
+    if (!written.Ok())
         MessageBox(this,
-                   "Error writing to the file (4/" + IntToStr(std::max<qint64>(0, written)) +
-                       "); file: \"TRM\", line: " + IntToStr(line) + ".",
+                   WithReason("Error writing to the file (4/0); file: \"TRM\", line: " + IntToStr(line) + ".", written.ErrorText),
                    FromQ(windowTitle()), MB_OK | MB_ICONWARNING);
 }
 

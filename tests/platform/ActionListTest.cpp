@@ -1,4 +1,5 @@
 #include "platform/ActionList.h"
+#include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -106,12 +107,12 @@ TEST_F(ActionListTest, HintIsToolTipAndStatusTipAndShortcutWorksInTheOwner)
 
 TEST_F(ActionListTest, ExceptionInAHandlerIsReportedNotThrownThroughTheLoop)
 {
-    std::string reported;
-    TAction::OnUnhandledException = [&](const std::exception &e) { reported = e.what(); };
+    MessageBoxRecorder boxes;
     save->OnExecute = [] { throw std::runtime_error("disk full"); };
     save->trigger();
-    TAction::OnUnhandledException = nullptr;
-    EXPECT_EQ(reported, "disk full");
+    ASSERT_EQ(boxes.Calls.size(), 1u);
+    EXPECT_EQ(boxes.Calls[0].Text, "disk full.");
+    EXPECT_EQ(boxes.Calls[0].Flags, unsigned(MB_OK | MB_ICONSTOP));
 }
 
 TEST_F(ActionListTest, DeletedActionLeavesTheList)

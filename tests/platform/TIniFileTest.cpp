@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -238,7 +241,37 @@ TEST_F(IniFileTest, AFailedWriteNamesTheFileAsItsPathShows)
         ini.WriteString("Information", "Description", "x");
         ADD_FAILURE() << "no error";
     } catch (const EIniFileException &e) {
-        EXPECT_EQ(AnsiString(e.what()), "Unable to write to \"" + root + "/d\xE9/InsList.il\": cannot create its folder");
+        EXPECT_EQ(AnsiString(e.what()), "Unable to write to \"" + root + "/d\xE9/InsList.il\": cannot create its folder: " + AnsiString(std::strerror(EEXIST)));
+    }
+}
+
+// A write that cannot be made says why, in the system's words.
+TEST_F(IniFileTest, AFailedWriteGivesTheSystemsReason)
+{
+    const AnsiString folder = ExtractFilePath(Path());
+    struct Case
+    {
+        const char *What;
+        std::function<void()> Arrange;
+        AnsiString Reason;
+    };
+    const Case cases[] = {
+        {"a file where its folder should be", [&] { WriteAll(ToQPath(folder.substr(0, folder.size() - 1)), "x"); },
+         "cannot create its folder: " + AnsiString(std::strerror(EEXIST))},
+        {"a folder in its place", [&] { QDir().mkpath(ToQPath(Path())); },
+         "the file cannot be read: " + AnsiString(std::strerror(EISDIR))},
+    };
+    for (const Case &c : cases) {
+        QDir(Dir.path()).removeRecursively();
+        QDir().mkpath(Dir.path());
+        c.Arrange();
+        TIniFile ini(Path());
+        try {
+            ini.WriteString("Information", "Description", "x");
+            ADD_FAILURE() << c.What << ": no exception";
+        } catch (const EIniFileException &e) {
+            EXPECT_EQ(e.Message(), "Unable to write to \"" + Path() + "\": " + c.Reason) << c.What;
+        }
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -300,14 +302,41 @@ TEST_F(Converter, UnreadableAndReadOnlyFilesAreReportedAndTheBatchGoesOn)
         dialog->ToolButton2Click();
     }
     ASSERT_EQ(Boxes->Calls.size(), 2u);
-    EXPECT_EQ(Boxes->Calls[0].Text, "Error at opening the file \"" + Target + "/ops.kas\"!");
+    EXPECT_EQ(Boxes->Calls[0].Text, "Error at opening the file \"" + Target + "/ops.kas\"!\r\nThe file is read-only.");
     EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONERROR));
     EXPECT_EQ(Boxes->Calls[1].Text, "Done! 1 files were converted.\r\n\r\nThese files were not converted:\r\n" + Source +
-                                        "/nojote.kas (cannot be read)\r\n" + Target + "/ops.kas (cannot be written)");
+                                        "/nojote.kas (cannot be read): Permission denied\r\n" + Target +
+                                        "/ops.kas (cannot be written): The file is read-only.");
     EXPECT_EQ(Boxes->Calls[1].Flags, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(ReadFileBytes(Target + "/ops.kas"), "old");
     EXPECT_EQ(ReadFileBytes(Target + "/open_op.kas"),
               Expected("JOTE\nQUIL_PoweredBy=P\n!$ first;\n// c\n!? never closed\n  tail \xE9\n\r"));
+}
+
+// A destination folder the user may not write in: each target is reported with the system's
+// reason, and the sources stay as they were.
+TEST_F(Converter, ADestinationThatRefusesNewFilesIsReportedWithTheReason)
+{
+    QDir().mkpath(ToQPath(Target));
+    QFile::setPermissions(ToQPath(Target), QFileDevice::Permissions(0x5555));
+    OpenToEveryone(Root);
+    OpenToEveryone(Source);
+    QFile::setPermissions(ToQPath(SettingsFile), QFileDevice::Permissions(0x6644));
+    auto dialog = Dialog();
+    dialog->FileListBox1->item(2)->setSelected(true);   // ops.kas
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    {
+        UnprivilegedScope user;
+        ASSERT_TRUE(user.Active());
+        QTest::mouseClick(dialog->ToolButton2, Qt::LeftButton);
+    }
+    ASSERT_EQ(Boxes->Calls.size(), 2u);
+    EXPECT_EQ(Boxes->Calls[0].Text, "Error at opening the file \"" + Target + "/ops.kas\"!\r\n" + std::strerror(EACCES));
+    EXPECT_EQ(Boxes->Calls[1].Text, "Done! 0 files were converted.\r\n\r\nThese files were not converted:\r\n" + Target +
+                                        "/ops.kas (cannot be written): " + std::strerror(EACCES));
+    EXPECT_FALSE(QFile::exists(ToQPath(Target + "/ops.kas")));
+    EXPECT_EQ(ReadFileBytes(Source + "/ops.kas"), FixtureBytes("ops.kas"));
 }
 
 TEST_F(Converter, AShortWriteLeavesTheTargetAsItWas)
@@ -322,7 +351,8 @@ TEST_F(Converter, AShortWriteLeavesTheTargetAsItWas)
     }
     ASSERT_EQ(Boxes->Calls.size(), 2u);
     const AnsiString length = IntToStr((long long)Expected(OpsPlain).size());
-    EXPECT_EQ(Boxes->Calls[0].Text, "Error writing to the file (" + length + "/0); file: \"KA_F_C\", line: 262.");
+    EXPECT_EQ(Boxes->Calls[0].Text,
+              "Error writing to the file (" + length + "/0); file: \"KA_F_C\", line: 262.\r\n" + std::strerror(EFBIG));
     EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
     EXPECT_EQ(ReadFileBytes(Target + "/ops.kas"), "old");
 }
@@ -342,7 +372,7 @@ TEST_F(Converter, ADestinationThatCannotBeMadeStopsTheRun)
         dialog->SelectAll1Click();
         dialog->ToolButton2Click();
         ASSERT_EQ(Boxes->Calls.size(), 1u);
-        EXPECT_EQ(Boxes->Calls[0].Text, "Cannot create \"" + c.Shown + "\" directory.");
+        EXPECT_EQ(Boxes->Calls[0].Text, "Cannot create \"" + c.Shown + "\" directory.\r\n" + std::strerror(ENOENT));
         EXPECT_EQ(Boxes->Calls[0].Flags, unsigned(MB_OK | MB_ICONINFORMATION));
         EXPECT_EQ(dialog->FileListBox1->selectedItems().size(), 3);
     }

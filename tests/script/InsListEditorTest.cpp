@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 
 using Rows = std::vector<std::pair<AnsiString, AnsiString>>;
 
@@ -234,6 +236,33 @@ TEST_F(InsListPage, AnUnreadableListIsReportedWithItsReason)
     const AnsiString message = "Cannot read the file \"" + path + "\".";
     EXPECT_EQ(boxes.Calls[0].Text.substr(0, message.size()), message);
     EXPECT_GT(boxes.Calls[0].Text.size(), message.size() + 2) << "no reason given";
+}
+
+// Writing over a list file that cannot be read would lose what it holds: the write is refused, and
+// the user is told the system's reason.
+TEST_F(InsListPage, WritingOverAnUnreadableListIsRefusedWithItsReason)
+{
+    MessageBoxRecorder boxes;
+    const AnsiString path = Path("locked.il");
+    WriteAll(ToQPath(path), "[Captions]\r\n0=A\r\n[Items]\r\n0=a\r\n");
+    QFile::setPermissions(ToQPath(path), QFileDevice::WriteOwner);
+    OpenToEveryone(Folder);
+    QFile::setPermissions(ToQPath(Folder), QFileDevice::Permissions(0x7777));   // room for the lock
+    Page->resize(600, 500);
+    Page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Page.get()));
+    {
+        UnprivilegedScope user;
+        ASSERT_TRUE(user.Active());
+        Page->FormCreate("locked.il");
+        AddEntry("B", "b");
+        QTest::mouseClick(Page->ToolButton13, Qt::LeftButton);
+    }
+    ASSERT_EQ(boxes.Calls.size(), 2u);
+    EXPECT_EQ(boxes.Calls[1].Text, "Cannot write the file \"" + path + "\".\r\nUnable to write to \"" + path +
+                                       "\": the file cannot be read: " + std::strerror(EACCES));
+    QFile::setPermissions(ToQPath(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(Pairs(ReadList(path).Entries), (Rows{{"A", "a"}}));
 }
 
 TEST_F(InsListPage, ATypedNameLosesBlanksAndForbiddenCharacters)

@@ -4,6 +4,7 @@
 
 #include "common/Utils.h"
 #include "platform/Application.h"
+#include "platform/Files.h"
 #include "platform/Shell.h"
 #include "platform/StatusBar.h"
 #include "platform/TStringGrid.h"
@@ -33,6 +34,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -566,6 +569,33 @@ TEST_F(TextResTest, KatFileThatCannotBeCreated)
     ASSERT_NE(kat, nullptr);
     EXPECT_EQ(kat->StringGrid1->Cells(0, 1), "109000");
     EXPECT_EQ(script->Memo1->Text(), "!!IF:M1/z109000;\r\n\r\n");
+}
+
+// The seed row of a new KAT file that the disk does not take: the user is told why, no part of the
+// row is left in a file, and the run still gives the texts to a new table of that name.
+TEST_F(TextResTest, KatFileWhoseSeedCannotBeWritten)
+{
+    TForm_Editor *script = OpenScript();
+    // Only the seed's four bytes are refused: the settings are still written.
+    SetFileWriteFault([](FileWriteStep step, long long, long long &length) {
+        return step == FileWriteStep::Write && length == 4 ? ENOSPC : 0;
+    });
+    {
+        TTxtResMan manager(Form);
+        manager.ToolButton3Click();
+        manager.ExportchangesinKATdocument1Click();
+        SetFileWriteFault({});
+        ASSERT_EQ(Boxes->Calls.size(), 1u);
+        EXPECT_EQ(Boxes->Calls[0].Text,
+                  "Error writing to the file (4/0); file: \"TRM\", line: 569.\r\n" + AnsiString(std::strerror(ENOSPC)));
+        EXPECT_EQ(Boxes->Calls[0].Caption, FromQ(manager.windowTitle()));
+        EXPECT_EQ(Boxes->Calls[0].Flags & MB_ICONMASK, unsigned(MB_ICONWARNING));
+    }
+    EXPECT_FALSE(QFile::exists(ToQPath(KatPath())));
+    TForm_Editor *kat = WindowOf(KatPath());
+    ASSERT_NE(kat, nullptr);
+    EXPECT_EQ(kat->StringGrid1->Cells(0, 1), "107000");
+    EXPECT_EQ(script->Memo1->Text(), KattifiedText());
 }
 
 } // namespace
