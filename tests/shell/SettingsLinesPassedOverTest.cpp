@@ -73,7 +73,7 @@ TEST_F(SettingsLinesPassedOver, EveryOtherSettingIsUsedAndTheLineAndTheCopyAreTo
     EXPECT_EQ(boxes[0].Text, PassedOverText(true));
     EXPECT_EQ(boxes[0].Caption, "Quillet");
     EXPECT_EQ(boxes[0].Flags, unsigned(MB_OK | MB_ICONWARNING));
-    EXPECT_EQ(Form->EditorFontSize, 17);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 17);
     EXPECT_EQ(Form->TC_Titles->Count(), 1);
     ASSERT_EQ(Form->Reopen1->actions().size(), 1);
     EXPECT_EQ(FromQPath(Form->Reopen1->actions()[0]->data().toString()), Script);
@@ -88,7 +88,7 @@ TEST_F(SettingsLinesPassedOver, EveryOtherSettingIsUsedAndTheLineAndTheCopyAreTo
 
     // Read whole, the file is not mentioned again.
     EXPECT_TRUE(StartAndShow().empty());
-    EXPECT_EQ(Form->EditorFontSize, 17);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 17);
 }
 
 // With no room for the copy, no write may leave the line out: the one box says both things, and
@@ -101,7 +101,7 @@ TEST_F(SettingsLinesPassedOver, WithoutRoomForTheCopyTheFileIsLeftAsItWasAndSoTo
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, PassedOverText(false) + "\r\n\r\nSettings will not be kept: the settings file \"" +
                                  SettingsFile + "\" cannot be written.\r\n" + std::strerror(ENOSPC));
-    EXPECT_EQ(Form->EditorFontSize, 17);
+    EXPECT_EQ(Form->EditorSettings().EditorFontSize, 17);
     Form->OpenDocument(Script, "KAS_Document");
     Close();
     EXPECT_EQ(ReadFileBytes(SettingsFile), Original);
