@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -32,7 +31,7 @@ constexpr InfoTag RowTags[] = {ScriptNameInfo, AuthorInfo,     VersionInfo,    D
 
 } // namespace
 
-TInfoScriptForm::TInfoScriptForm(QWidget *owner) : QDialog(owner)
+TInfoScriptForm::TInfoScriptForm(QWidget *owner) : TDialogForm(owner)
 {
     setObjectName("InfoScriptForm");
     setWindowTitle("About document");
@@ -167,23 +166,4 @@ void TInfoScriptForm::ToolButton2Click() { QGuiApplication::clipboard()->setText
 void TInfoScriptForm::ToolButton3Click()
 {
     ShowContextHelp(110);
-}
-
-bool TInfoScriptForm::FormKeyDown(int key)
-{
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if (key == Qt::Key_F1) {
-        ToolButton3Click();
-        return true;
-    }
-    return false;
-}
-
-void TInfoScriptForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
 }

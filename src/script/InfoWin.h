@@ -1,9 +1,8 @@
 // "About document": a read-only summary of the active document, its header tags and its size.
 #pragma once
 
+#include "platform/DialogForm.h"
 #include "platform/Text.h"
-
-#include <QDialog>
 
 class QFrame;
 class QLabel;
@@ -15,7 +14,7 @@ class TForm_Editor;
 class TToolBar;
 class TToolButton;
 
-class TInfoScriptForm : public QDialog
+class TInfoScriptForm : public TDialogForm
 {
     Q_OBJECT
 public:
@@ -57,11 +56,9 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
-    // True when the key was handled.
-    bool FormKeyDown(int key);
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void HelpClick() override { ToolButton3Click(); }
 
 private:
     void CreateRow(int row, const char *caption, bool memo, QVBoxLayout *layout);

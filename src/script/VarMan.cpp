@@ -18,7 +18,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -60,7 +59,7 @@ void FitColumnsToCaptions(QTreeWidget *list)
 
 } // namespace
 
-TVarManForm::TVarManForm(TMainForm *owner) : QDialog(owner), Main(owner)
+TVarManForm::TVarManForm(TMainForm *owner) : TDialogForm(owner), Main(owner)
 {
     setObjectName("VarManForm");
     setWindowTitle("Analyzer");
@@ -248,23 +247,4 @@ void TVarManForm::ToolButton2Click() { QGuiApplication::clipboard()->setText(Cop
 void TVarManForm::ToolButton15Click()
 {
     ShowContextHelp(117, this);
-}
-
-bool TVarManForm::FormKeyDown(int key)
-{
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
-    if (key == Qt::Key_F1) {
-        ToolButton15Click();
-        return true;
-    }
-    return false;
-}
-
-void TVarManForm::keyPressEvent(QKeyEvent *event)
-{
-    if (event->modifiers() == Qt::NoModifier && FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
 }

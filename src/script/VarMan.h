@@ -2,10 +2,10 @@
 // with the items each document shares with the others.
 #pragma once
 
+#include "platform/DialogForm.h"
 #include "platform/Text.h"
 #include "script/ScriptAnalysis.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
 
@@ -17,7 +17,7 @@ class TStatusBar;
 class TToolBar;
 class TToolButton;
 
-class TVarManForm : public QDialog
+class TVarManForm : public TDialogForm
 {
     Q_OBJECT
 public:
@@ -41,7 +41,6 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton15Click();
-    bool FormKeyDown(int key);
     void ListView1SelectItem(QTreeWidget *list, QTreeWidgetItem *item);
     void ListView1ColumnClick(QTreeWidget *list, int column);
     // TabSheet1Enter .. TabSheet6Enter.
@@ -52,7 +51,7 @@ public:
     QString CopyText() const;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void HelpClick() override { ToolButton15Click(); }
 
 private:
     const QPointer<TMainForm> Main;   // whose documents are analysed
