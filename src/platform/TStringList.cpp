@@ -1,8 +1,8 @@
 #include "platform/TStringList.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 int TStringList::Compare(const AnsiString &a, const AnsiString &b) const
@@ -222,10 +222,9 @@ void TStringList::LoadFromFile(const AnsiString &path)
 
 void TStringList::SaveToFile(const AnsiString &path) const
 {
-    QSaveFile f(ToQPath(path));
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError("Cannot create file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    const AnsiString text = Text();
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
-        throw EFCreateError("Cannot write file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
+    const FileWriteResult written = WriteFileSafely(path, Text());
+    if (!written.Opened)
+        throw EFCreateError("Cannot create file \"" + PathInMessage(path) + "\". " + written.ErrorText);
+    if (!written.Ok())
+        throw EFCreateError("Cannot write file \"" + PathInMessage(path) + "\". " + written.ErrorText);
 }
