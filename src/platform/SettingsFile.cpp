@@ -79,20 +79,6 @@ FileReadResult ReadWholeFile(const AnsiString &path, AnsiString &bytes, AnsiStri
     return FileReadResult::Ok;
 }
 
-bool WriteFileAtomically(const AnsiString &path, const AnsiString &bytes, AnsiString &error)
-{
-    const QString folder = QFileInfo(ToQPath(path)).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error = "cannot create the folder \"" + FromQ(folder) + "\"";
-        return false;
-    }
-    // Replaced through a synced temporary file where the folder allows it, so a power cut leaves
-    // the old file or the new one; written in place where the folder refuses new files.
-    const FileWriteResult result = WriteFileSafely(path, bytes);
-    if (!result.Ok()) error = result.ErrorText.empty() ? AnsiString("short write") : result.ErrorText;
-    return result.Ok();
-}
-
 bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason)
 {
     // Settings grow by a value at a time; a disk without even this much room keeps none of them.
