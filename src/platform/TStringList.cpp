@@ -2,7 +2,6 @@
 #include "platform/Exception.h"
 #include "platform/Files.h"
 
-#include <QFile>
 #include <algorithm>
 
 int TStringList::Compare(const AnsiString &a, const AnsiString &b) const
@@ -211,13 +210,10 @@ void TStringList::SetCaseSensitive(bool on)
 
 void TStringList::LoadFromFile(const AnsiString &path)
 {
-    QFile f(ToQPath(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    SetText(AnsiString(bytes.constData(), size_t(bytes.size())));
+    AnsiString bytes, error;
+    if (!ReadFileBytes(path, bytes, error))
+        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + error);
+    SetText(bytes);
 }
 
 void TStringList::SaveToFile(const AnsiString &path) const
