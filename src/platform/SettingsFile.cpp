@@ -52,31 +52,11 @@ FileStamp StampOfFile(const AnsiString &path)
 
 FileReadResult ReadWholeFile(const AnsiString &path, AnsiString &bytes, AnsiString &error)
 {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return FileReadResult::Missing;
-        error = SystemError();
-        return FileReadResult::Failed;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = SystemError();
-            ::close(fd);
-            bytes.clear();
-            return FileReadResult::Failed;
-        }
-        bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return FileReadResult::Ok;
+    if (ReadFileBytes(path, bytes, error)) return FileReadResult::Ok;
+    // A settings file not there yet is no fault: the defaults hold.
+    if (::access(path.c_str(), F_OK) == 0 || errno != ENOENT) return FileReadResult::Failed;
+    error.clear();
+    return FileReadResult::Missing;
 }
 
 bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason)
