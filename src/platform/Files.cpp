@@ -398,3 +398,21 @@ int InjectedFileWriteError(FileWriteStep step, long long offset, long long &leng
     const FileWriteFault &fault = WriteFault();
     return fault ? fault(step, offset, length) : 0;
 }
+
+namespace {
+
+// A failed write always tells its reason, even where the system gave none.
+FileWriteResult WithAReason(FileWriteResult result)
+{
+    if (!result.Ok() && result.ErrorText.empty()) result.ErrorText = "short write";
+    return result;
+}
+
+} // namespace
+
+FileWriteResult WriteFileAtomically(const AnsiString &path, std::string_view bytes) { return WithAReason(WriteFileSafely(path, bytes)); }
+
+FileWriteResult WriteFileAtomically(const AnsiString &path, const FileContentProducer &content)
+{
+    return WithAReason(WriteFileSafely(path, content));
+}

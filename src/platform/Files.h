@@ -56,6 +56,12 @@ using FileContentProducer = std::function<void(const FileContentSink &sink)>;
 // its bytes are only counted. In place, its bytes are first gathered whole.
 FileWriteResult WriteFileSafely(const AnsiString &path, const FileContentProducer &content);
 
+// The program's writer of a file's whole new content (documents, settings, lists, converted
+// scripts): WriteFileSafely, so the old file stays whole when the write fails, and a failure
+// carries the system's reason.
+FileWriteResult WriteFileAtomically(const AnsiString &path, std::string_view bytes);
+FileWriteResult WriteFileAtomically(const AnsiString &path, const FileContentProducer &content);
+
 // The in-place write of WriteFileSafely on an existing file. The new content is first kept, synced,
 // in a record in the state folder (see WriteRecovery.h), so a write cut short is completed at the
 // next start; a record that cannot be kept stops the write before the file is touched.

@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/Exception.h"
+#include "platform/Files.h"
 
 #include <QDir>
 
@@ -112,7 +113,6 @@ void RegistryStore::EndUpdate()
 bool RegistryStore::Commit(const std::vector<Change> &changes)
 {
     // The lock file lives beside the registry file, so its folder must exist first.
-    AnsiString error;
     const AnsiString folder = ExtractFilePath(FilePath);
     if (!folder.empty() && !QDir().mkpath(ToQPath(folder)))
         throw ERegistryException("Cannot create the folder \"" + PathInMessage(folder) + "\" of the registry file");
@@ -134,9 +134,9 @@ bool RegistryStore::Commit(const std::vector<Change> &changes)
         throw ERegistryException("Cannot write the registry file \"" + PathInMessage(FilePath) + "\": it holds lines that cannot be "
                                  "read, and no copy of it could be kept (" + CopyError + "); it is left unchanged");
     }
-    if (!WriteFileAtomically(FilePath, RegistryText(Tree), error)) {
+    if (const FileWriteResult written = WriteFileAtomically(FilePath, RegistryText(Tree)); !written.Ok()) {
         Loaded = false;   // the tree holds a change the file lacks
-        throw ERegistryException("Cannot write the registry file \"" + PathInMessage(FilePath) + "\": " + error);
+        throw ERegistryException("Cannot write the registry file \"" + PathInMessage(FilePath) + "\": " + written.ErrorText);
     }
     // Still under the lock, so this stamp belongs to exactly what was written.
     Stamp = StampOfFile(FilePath);

@@ -52,45 +52,11 @@ FileStamp StampOfFile(const AnsiString &path)
 
 FileReadResult ReadWholeFile(const AnsiString &path, AnsiString &bytes, AnsiString &error)
 {
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return FileReadResult::Missing;
-        error = SystemError();
-        return FileReadResult::Failed;
-    }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = SystemError();
-            ::close(fd);
-            bytes.clear();
-            return FileReadResult::Failed;
-        }
-        bytes.append(buffer, size_t(n));
-    }
-    ::close(fd);
-    return FileReadResult::Ok;
-}
-
-bool WriteFileAtomically(const AnsiString &path, const AnsiString &bytes, AnsiString &error)
-{
-    const QString folder = QFileInfo(ToQPath(path)).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        error = "cannot create the folder \"" + FromQ(folder) + "\"";
-        return false;
-    }
-    // Replaced through a synced temporary file where the folder allows it, so a power cut leaves
-    // the old file or the new one; written in place where the folder refuses new files.
-    const FileWriteResult result = WriteFileSafely(path, bytes);
-    if (!result.Ok()) error = result.ErrorText.empty() ? AnsiString("short write") : result.ErrorText;
-    return result.Ok();
+    if (ReadFileBytes(path, bytes, error)) return FileReadResult::Ok;
+    // A settings file not there yet is no fault: the defaults hold.
+    if (::access(path.c_str(), F_OK) == 0 || errno != ENOENT) return FileReadResult::Failed;
+    error.clear();
+    return FileReadResult::Missing;
 }
 
 bool CanWriteSettingsFile(const AnsiString &path, AnsiString &reason)

@@ -1,5 +1,5 @@
 // Disk side of the settings files (registry store, INI files): change detection, the writers' lock,
-// whole-file reads and atomic replacement.
+// whole-file reads (the writer is WriteFileAtomically in platform/Files.h).
 #pragma once
 
 #include "platform/Text.h"
@@ -24,11 +24,6 @@ FileStamp StampOfFile(const AnsiString &path);
 enum class FileReadResult { Ok, Missing, Failed };
 FileReadResult ReadWholeFile(const AnsiString &path, AnsiString &bytes, AnsiString &error);
 
-// Creates missing folders, writes a temporary file beside the target and renames it over the
-// target, so the old file stays whole when anything fails; where the folder refuses new files
-// (or the file has other hard links) the file is written in place, once the room for the whole
-// new content is reserved (a full disk leaves it as it was).
-bool WriteFileAtomically(const AnsiString &path, const AnsiString &bytes, AnsiString &error);
 
 // Whether the file could be written now, tried the way a write goes without changing it: its
 // folder made, its lock taken, room for its content and some growth reserved. False, with the

@@ -1,5 +1,6 @@
 #include "platform/TIniFile.h"
 
+#include "platform/Files.h"
 #include "platform/SettingsFile.h"
 
 #include <QFile>
@@ -246,7 +247,6 @@ struct TIniFile::State
 
     void WriteUnderLock(const std::vector<IniChange> &changes)
     {
-        AnsiString error;
         const AnsiString folder = ExtractFilePath(Path);
         std::error_code made;
         if (!folder.empty() && !std::filesystem::create_directories(QFile::encodeName(ToQPath(folder)).toStdString(), made) &&
@@ -262,8 +262,8 @@ struct TIniFile::State
             changed = change(Doc) || changed;
         if (!changed)
             return;
-        if (!WriteFileAtomically(Path, Doc.Text(), error))
-            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": " + error);
+        if (const FileWriteResult written = WriteFileAtomically(Path, Doc.Text()); !written.Ok())
+            throw EIniFileException("Unable to write to \"" + PathInMessage(Path) + "\": " + written.ErrorText);
         Stamp = StampOfFile(Path);
     }
 };

@@ -1,8 +1,7 @@
 #include "platform/TStringList.h"
 #include "platform/Exception.h"
+#include "platform/Files.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 
 int TStringList::Compare(const AnsiString &a, const AnsiString &b) const
@@ -211,21 +210,17 @@ void TStringList::SetCaseSensitive(bool on)
 
 void TStringList::LoadFromFile(const AnsiString &path)
 {
-    QFile f(ToQPath(path));
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    SetText(AnsiString(bytes.constData(), size_t(bytes.size())));
+    AnsiString bytes, error;
+    if (!ReadFileBytes(path, bytes, error))
+        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + error);
+    SetText(bytes);
 }
 
 void TStringList::SaveToFile(const AnsiString &path) const
 {
-    QSaveFile f(ToQPath(path));
-    if (!f.open(QIODevice::WriteOnly))
-        throw EFCreateError("Cannot create file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
-    const AnsiString text = Text();
-    if (f.write(text.data(), qint64(text.size())) != qint64(text.size()) || !f.commit())
-        throw EFCreateError("Cannot write file \"" + PathInMessage(path) + "\". " + FromQ(f.errorString()));
+    const FileWriteResult written = WriteFileSafely(path, Text());
+    if (!written.Opened)
+        throw EFCreateError("Cannot create file \"" + PathInMessage(path) + "\". " + written.ErrorText);
+    if (!written.Ok())
+        throw EFCreateError("Cannot write file \"" + PathInMessage(path) + "\". " + written.ErrorText);
 }

@@ -2,7 +2,6 @@
 
 #include "common/CommandTexts.h"
 #include "platform/Files.h"
-#include "shell/DocumentFiles.h"
 #include "shell/HeaderTags.h"
 
 #include <QDate>

@@ -571,16 +571,6 @@ AnsiString ReadTextFileInLineRuns(QFile &file, const std::function<void(std::spa
     });
 }
 
-FileWriteResult WriteFileAtomically(const AnsiString &path, std::string_view bytes)
-{
-    return WriteFileSafely(path, bytes);
-}
-
-FileWriteResult WriteFileAtomically(const AnsiString &path, const FileContentProducer &content)
-{
-    return WriteFileSafely(path, content);
-}
-
 AnsiString SaveOpenErrorMessage(const AnsiString &path) { return "Error at opening the file \"" + PathInMessage(path) + "\"!"; }
 
 AnsiString SaveWriteErrorMessage(const AnsiString &kind, long long toWrite, long long written)

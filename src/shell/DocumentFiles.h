@@ -164,12 +164,6 @@ TableReadResult ReadTableFile(const AnsiString &path, const AnsiString &kind, co
 inline constexpr size_t DefaultTablePieceSize = size_t(4) * 1024 * 1024;
 void SetTableFilePieceSize(size_t bytes);
 
-// Writes a document file by the rule of WriteFileSafely (platform/Files.h): atomically, replaced
-// whole through a temporary file, where the folder allows it; in place where the folder refuses
-// new files or the file has other names; a read-only file counts as not opened.
-FileWriteResult WriteFileAtomically(const AnsiString &path, std::string_view bytes);
-FileWriteResult WriteFileAtomically(const AnsiString &path, const FileContentProducer &content);
-
 // Message texts of the save and open routines.
 AnsiString SaveOpenErrorMessage(const AnsiString &path);                   // "Error at opening the file "..."!"
 // "Error writing to the file (toWrite/written); file: "Main", line: n." with the writer's line of the kind.

@@ -3,6 +3,7 @@
 #include "synedit/SynLexerAdapter.h"
 #include "platform/Exception.h"
 #include "platform/FieldText.h"
+#include "platform/Files.h"
 #include "platform/GuardedConnect.h"
 #include "platform/TStringList.h"
 #include "platform/TextLines.h"
@@ -13,7 +14,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QInputMethodEvent>
@@ -443,13 +443,10 @@ void TSynMemo::SetText(const AnsiString &text)
 
 void TSynMemo::LoadFromFile(const AnsiString &path)
 {
-    QFile file(ToQPath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError("Cannot open file \"" + PathInMessage(path) + "\". " + FromQ(file.errorString()));
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + FromQ(file.errorString()));
-    LoadText(std::string_view(data.constData(), size_t(data.size())));
+    AnsiString bytes, error;
+    if (!ReadFileBytes(path, bytes, error))
+        throw EFOpenError("Cannot read file \"" + PathInMessage(path) + "\". " + error);
+    LoadText(bytes);
 }
 
 TSynMemoLineSink::TSynMemoLineSink(TSynMemo *memo)

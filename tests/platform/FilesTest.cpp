@@ -82,7 +82,9 @@ bool WriteDocument(const AnsiString &path, const AnsiString &bytes, AnsiString &
 
 bool WriteSettings(const AnsiString &path, const AnsiString &bytes, AnsiString &error)
 {
-    return WriteFileAtomically(path, bytes, error);
+    const FileWriteResult r = WriteFileAtomically(path, bytes);
+    error = r.ErrorText;
+    return r.Ok();
 }
 
 const struct

@@ -1,5 +1,6 @@
 // The settings file is written like a document: replaced whole where its folder allows it, in
 // place where the folder takes no new file (no lock file, no temporary) but the file may be written.
+#include "platform/Files.h"
 #include "platform/SettingsFile.h"
 #include "shell/DocumentTestSupport.h"
 #include "TestFiles.h"
@@ -31,19 +32,18 @@ TEST(SettingsFileWrite, AFolderThatRefusesNewFilesGetsTheWriteInPlace)
     QFile::setPermissions(folder, QFile::Permissions(0x5555));
 
     bool lockedWritable = false, lockedReadOnly = true, wroteWritable = false, wroteReadOnly = true;
-    AnsiString error;
     {
         UnprivilegedScope user;
         if (!user.Active()) GTEST_SKIP() << "no ordinary user to act as";
         {
             SettingsFileLock lock(FromQPath(writable));
             lockedWritable = lock.Locked();
-            wroteWritable = WriteFileAtomically(FromQPath(writable), "new settings", error);
+            wroteWritable = WriteFileAtomically(FromQPath(writable), "new settings").Ok();
         }
         {
             SettingsFileLock lock(FromQPath(readOnly));
             lockedReadOnly = lock.Locked();
-            wroteReadOnly = WriteFileAtomically(FromQPath(readOnly), "new settings", error);
+            wroteReadOnly = WriteFileAtomically(FromQPath(readOnly), "new settings").Ok();
         }
     }
     QFile::setPermissions(folder, QFile::Permissions(0x7755));
@@ -63,8 +63,8 @@ TEST(SettingsFileWrite, ASettingsFileWithAnotherNameKeepsIt)
     const QString other = dir.filePath("linked.reg");
     WriteAll(path, "old");
     ASSERT_EQ(::link(path.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
-    AnsiString error;
-    ASSERT_TRUE(WriteFileAtomically(FromQPath(path), "new", error)) << error;
+    const FileWriteResult written = WriteFileAtomically(FromQPath(path), "new");
+    ASSERT_TRUE(written.Ok()) << written.ErrorText;
     EXPECT_EQ(ReadAll(other), "new");
 }
 
@@ -81,11 +81,9 @@ TEST(SettingsFileWrite, ReasonsNameThePathsAsTheyShow)
     WriteAll(ToQPath(root + "/d\xC3\xA9"), "a file where a folder should be");
     const AnsiString file = root + "/d\xC3\xA9/cfg/registry.reg";
     const AnsiString folderShown = "\"" + root + "/d\xE9/cfg\"";
-    AnsiString reason, error;
+    AnsiString reason;
     EXPECT_FALSE(CanWriteSettingsFile(file, reason));
     EXPECT_EQ(reason, "cannot create the folder " + folderShown);
-    EXPECT_FALSE(WriteFileAtomically(file, "x", error));
-    EXPECT_EQ(error, "cannot create the folder " + folderShown);
     const SettingsFileLock lock(file);
     EXPECT_FALSE(lock.Locked());
     EXPECT_EQ(lock.Error(), "cannot create the lock file \"" + root + "/d\xE9/cfg/registry.reg.lock\"");

@@ -2,7 +2,12 @@
 #include "platform/Exception.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +92,33 @@ TEST(TStringList, FilesRoundTripEveryByte)
     EXPECT_EQ(ItemsOf(back), ItemsOf(l));
     EXPECT_THROW(back.LoadFromFile(path + ".missing"), EFOpenError);
     EXPECT_THROW(l.SaveToFile(FromQPath(dir.filePath("no/such/dir/x"))), EFCreateError);
+}
+
+// A list written over a file keeps the file itself: its other names see the new content, and a
+// refused write says why.
+TEST(TStringList, SaveToFileWritesTheFileItselfAndGivesTheReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("l.txt"), other = dir.filePath("link.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+    }
+    ASSERT_EQ(::link(path.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0);
+    TStringList l;
+    l.Add("new");
+    l.SaveToFile(FromQPath(path));
+    TStringList back;
+    back.LoadFromFile(FromQPath(other));
+    EXPECT_EQ(ItemsOf(back), ItemsOf(l));
+
+    try {
+        l.SaveToFile(FromQPath(dir.filePath("no/such/dir/x")));
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const EFCreateError &e) {
+        EXPECT_NE(e.Message().find(std::strerror(ENOENT)), AnsiString::npos) << e.Message();
+    }
 }
 
 } // namespace
